@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every test: C++ units and servers, the window under Xvfb, the client's
+# units and its end-to-end tests in Chromium. Artifacts (screenshots) land in artifacts/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/build.sh
+mkdir -p artifacts
+
+echo "== C++ tests and the window under Xvfb"
+ctest --test-dir build --output-on-failure -j2
+
+echo "== client unit tests"
+(cd client && npx vitest run --reporter=dot)
+
+echo "== client type check"
+(cd client && npx vue-tsc --noEmit -p tsconfig.json)
+
+echo "== end-to-end tests in Chromium"
+(cd client && node --test --test-concurrency=1 tests/e2e/)
