@@ -38,6 +38,8 @@ private:
     void read_head() {
         parser_.emplace();
         parser_->header_limit(kHeaderLimit);
+        // A declared length is checked against this when the head completes.
+        parser_->body_limit(kMaxSaveBytes);
         http::async_read_header(stream_, buffer_, *parser_,
                                 [self = shared_from_this()](beast::error_code ec, std::size_t) {
                                     self->on_head(ec);
@@ -45,14 +47,15 @@ private:
     }
 
     void on_head(beast::error_code ec) {
-        if (ec) return close();
+        const bool too_long = ec == http::error::body_limit;
+        if (ec && !too_long) return close();
         const auto& head = parser_->get();
         const bool save = wants_body(std::string_view(head.target().data(), head.target().size()));
-        if (save && parser_->content_length() && *parser_->content_length() > kMaxSaveBytes) {
-            // Never read a body that could not be saved whole.
-            return send({200, kTextPlain, false, kCancel}, false);
-        }
-        parser_->body_limit(save ? kMaxSaveBytes : kIgnoredBodyLimit);
+        // Never read a body that could not be saved whole, nor a large one that is ignored anyway.
+        if (save && too_long) return send({200, kTextPlain, false, kCancel}, false);
+        const auto length = parser_->content_length();
+        if (!save && (too_long || (length && *length > kIgnoredBodyLimit))) return answer(false);
+        if (!save) parser_->body_limit(kIgnoredBodyLimit);  // for chunked bodies
         http::async_read(stream_, buffer_, *parser_,
                          [self = shared_from_this(), save](beast::error_code ec, std::size_t) {
                              self->on_body(ec, save);

@@ -1,0 +1,76 @@
+// Shared set-up of the browser tests: our own serve tool (the shell's server without a window)
+// and Debian's Chromium driven by playwright-core.
+import { spawn } from 'node:child_process'
+import { mkdtempSync, readFileSync, mkdirSync, rmSync } from 'node:fs'
+import { tmpdir } from 'node:os'
+import { join, resolve } from 'node:path'
+import { chromium } from 'playwright-core'
+
+export const ROOT = resolve(import.meta.dirname, '../../..')
+export const BUILD = process.env.BUILD_DIR ?? join(ROOT, 'build')
+export const ARTIFACTS = join(ROOT, 'artifacts')
+
+const CHROMIUM_FLAGS = [
+  '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+  '--disable-component-update', '--disable-sync',
+]
+
+// Waits until the child prints a line matching `pattern`; returns the match.
+function waitForLine(child, pattern, what) {
+  return new Promise((resolveLine, reject) => {
+    let seen = ''
+    const timer = setTimeout(() => reject(new Error(`${what}: no "${pattern}" in ${seen}`)), 15000)
+    child.stdout.on('data', (chunk) => {
+      seen += chunk
+      const match = seen.match(pattern)
+      if (match) {
+        clearTimeout(timer)
+        resolveLine(match)
+      }
+    })
+    child.on('exit', (code) => reject(new Error(`${what} exited with ${code}: ${seen}`)))
+  })
+}
+
+// Serves the embedded client on a free loopback port. Saved files land in `saveDir`.
+export async function startServe() {
+  const dir = mkdtempSync(join(tmpdir(), 'serve-'))
+  const saveDir = join(dir, 'saved')
+  mkdirSync(saveDir)
+  const scriptPath = join(dir, 'bridge.js')
+  const child = spawn(join(BUILD, 'shell/chengyue-serve'), ['--port', '0', '--save-dir', saveDir, '--script-out', scriptPath], {
+    stdio: ['ignore', 'pipe', 'inherit'],
+  })
+  const log = []
+  child.stdout.on('data', (chunk) => log.push(...String(chunk).split('\n').filter(Boolean)))
+  const [, port] = await waitForLine(child, /listening (\d+)/, 'serve')
+  return {
+    origin: `http://127.0.0.1:${port}`,
+    bridgeScript: readFileSync(scriptPath, 'utf8'),
+    saveDir,
+    log,
+    async stop() {
+      child.kill()
+      rmSync(dir, { recursive: true, force: true })
+    },
+  }
+}
+
+export async function launchBrowser() {
+  return chromium.launch({ executablePath: '/usr/bin/chromium', args: CHROMIUM_FLAGS })
+}
+
+export async function until(condition, what, timeoutMs = 10000) {
+  const end = Date.now() + timeoutMs
+  for (;;) {
+    const value = await condition()
+    if (value) return value
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`)
+    await new Promise((r) => setTimeout(r, 50))
+  }
+}
+
+export function artifactPath(name) {
+  mkdirSync(ARTIFACTS, { recursive: true })
+  return join(ARTIFACTS, name)
+}

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Starts the real shell on an X server (run under xvfb-run), waits for its window and for the
+# client's start page to paint, checks the window's size and saves a screenshot.
+# Usage: window_test.sh <shell executable> <artifact folder>
+set -euo pipefail
+shell_exe=$1
+artifacts=$2
+mkdir -p "$artifacts"
+home=$(mktemp -d)
+export XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache XDG_CONFIG_HOME=$home/config
+"$shell_exe" >"$home/shell.log" 2>&1 &
+pid=$!
+cleanup() { kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; rm -rf "$home"; }
+trap cleanup EXIT
+
+fail() { echo "window test: $*" >&2; cat "$home/shell.log" >&2; exit 1; }
+
+window=""
+for _ in $(seq 1 60); do
+  window=$(xwininfo -root -tree | grep '"澄岳训练营"' | awk '{print $1}' | head -1 || true)
+  [ -n "$window" ] && break
+  sleep 0.5
+done
+[ -n "$window" ] || fail "no window titled 澄岳训练营"
+
+size=$(xwininfo -id "$window" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w "x" h}')
+[ "$size" = "1280x820" ] || fail "window is $size, expected 1280x820 on a 1920x1080 screen"
+
+# The page is blank until the client's script has run and rendered.
+for _ in $(seq 1 60); do
+  import -window "$window" "$home/shot.png" 2>/dev/null || true
+  spread=$(convert "$home/shot.png" -colorspace Gray -format '%[fx:standard_deviation]' info: 2>/dev/null || echo 0)
+  if awk -v s="$spread" 'BEGIN{exit !(s > 0.02)}'; then
+    cp "$home/shot.png" "$artifacts/shell-window.png"
+    echo "window test: window $window $size painted (spread $spread)"
+    exit 0
+  fi
+  sleep 0.5
+done
+fail "the start page never painted"
