@@ -1,0 +1,23 @@
+// Number reading and two-decimal rounding shared by the trading rules and the results engine.
+
+// Stored records may carry numbers as decimal text; anything unreadable gives the fallback.
+export function toNumber(value: unknown, fallback = 0): number {
+  if (typeof value === 'number') return Number.isFinite(value) ? value : fallback
+  if (typeof value === 'string' && value.trim() !== '') {
+    const n = Number(value)
+    return Number.isFinite(n) ? n : fallback
+  }
+  return fallback
+}
+
+// Half away from zero on the decimal value a person reads: 10.945 becomes 10.95 although the
+// binary value of 10.945 lies just below it (plain toFixed would give 10.94).
+export function round2(value: number): number {
+  if (!Number.isFinite(value)) return value
+  const cents = Math.round(Number((Math.abs(value) * 100).toPrecision(15)))
+  return cents === 0 ? 0 : (Math.sign(value) * cents) / 100
+}
+
+export function fixed2(value: number): string {
+  return round2(value).toFixed(2)
+}
