@@ -6,7 +6,8 @@ import { ftime } from './dates'
 import { bookHasOwner, fileRecord, refileWithOwner, toRecordBook, trimOldRecords } from './record-book'
 import type { GoalRecord, RecordBook, ResultRecord } from './record-types'
 import { makeResultRecord, opponentAsRun, type BattleRun, type FinishedRun, type OpponentRun } from './result-record'
-import { KEYS, type ResultsHooks } from './results-hooks'
+import { KEYS } from './result-keys'
+import type { ResultsHooks } from './results-hooks'
 import { makeSessionId } from './session-id'
 
 function readTargets(): GoalRecord[] | '' {
@@ -18,7 +19,7 @@ function readTargets(): GoalRecord[] | '' {
 function readOpenid(key: string): string | undefined {
   const user = storage.get(key)
   if (user === null || typeof user !== 'object') return undefined
-  return typeof user.openid === 'string' ? user.openid : ''
+  return user.openid === undefined || user.openid === null ? '' : String(user.openid)
 }
 
 export function readRecordBook(): RecordBook {

@@ -3,7 +3,8 @@
 import { storage } from '../app/storage'
 import { round2, toNumber } from './numbers'
 import type { UserRecord } from './record-types'
-import { KEYS, type ResultsHooks } from './results-hooks'
+import { KEYS } from './result-keys'
+import type { ResultsHooks } from './results-hooks'
 
 // New users start from a wealth of 10; a stored 0 counts as that start too.
 const START_WEALTH = 10
