@@ -1,0 +1,80 @@
+// ECharts series of the candlesticks and of every indicator line.
+import type { BarSeriesOption, CandlestickSeriesOption, LineSeriesOption } from 'echarts'
+import type { Bar } from '../bar'
+import { CLOSE, HIGH, LOW, OPEN, VOLUME } from '../bar'
+import * as C from './colors'
+import type { ChartMark } from './marks'
+import type { PaneSeriesSpec } from './pane-series'
+
+export const CANDLE_ID = 'candles'
+export const CANDLE_NAME = '日K'
+
+export type CandleValue = [open: number, close: number, low: number, high: number]
+
+export const candleValue = (bar: Bar): CandleValue => [bar[OPEN], bar[CLOSE], bar[LOW], bar[HIGH]]
+
+// Equal open and close: the chart compares with the previous close (rising when not lower), as wanted.
+// Without marks the series leaves the chart's current marks as they are (merge mode).
+export function candleSeries(candles: readonly CandleValue[], marks?: readonly ChartMark[]): CandlestickSeriesOption {
+  const series: CandlestickSeriesOption = {
+    id: CANDLE_ID,
+    type: 'candlestick',
+    name: CANDLE_NAME,
+    xAxisIndex: 0,
+    yAxisIndex: 0,
+    data: candles as CandleValue[],
+    barWidth: '50%',
+    itemStyle: { color: C.RISE_FILL, color0: C.FALL_FILL, borderColor: C.RISE, borderColor0: C.FALL, opacity: 0.9, borderWidth: 1.2 },
+  }
+  if (marks !== undefined) series.markPoint = { symbolSize: 14, symbolKeepAspect: true, label: { show: true, formatter: '{b}' }, data: [...marks] }
+  return series
+}
+
+export type VolumeStyle = 'first' | 'step'
+
+export interface VolumeItem {
+  value: number
+  itemStyle: { color: string; borderColor: string }
+}
+
+// A bar whose close equals its open counts as rising. Stepping updates draw lighter colours.
+export function volumeItem(bar: Bar, style: VolumeStyle): VolumeItem {
+  const rising = bar[CLOSE] >= bar[OPEN]
+  if (style === 'first') {
+    return { value: bar[VOLUME], itemStyle: rising ? { color: C.RISE_FILL, borderColor: C.RISE } : { color: C.FALL_FILL, borderColor: C.FALL } }
+  }
+  return { value: bar[VOLUME], itemStyle: rising ? { color: C.STEP_RISE_FILL, borderColor: C.STEP_RISE_BORDER } : { color: C.STEP_FALL_FILL, borderColor: C.STEP_FALL_BORDER } }
+}
+
+const axes = (spec: PaneSeriesSpec): { xAxisIndex: number; yAxisIndex: number } => ({ xAxisIndex: spec.pane, yAxisIndex: spec.pane })
+
+export function volumeSeries(spec: PaneSeriesSpec, items: readonly VolumeItem[]): BarSeriesOption {
+  return { id: spec.id, type: 'bar', name: spec.name, ...axes(spec), data: items as VolumeItem[], barWidth: '50%', itemStyle: { opacity: 0.9, borderWidth: 1.2 } }
+}
+
+// A MACD bar of exactly 0 takes the falling colour.
+export function macdBarColor(params: { value?: unknown }): string {
+  return Number(params.value) > 0 ? C.MACD_BAR_UP : C.MACD_BAR_DOWN
+}
+
+export function macdBarSeries(spec: PaneSeriesSpec, values: readonly unknown[]): BarSeriesOption {
+  return { id: spec.id, type: 'bar', name: spec.name, ...axes(spec), data: values as number[], barWidth: 1.2, itemStyle: { color: macdBarColor as never } }
+}
+
+// Smoothed, without point symbols; null and "-" leave gaps. DIF glows when highlighted.
+export function lineSeries(spec: PaneSeriesSpec, values: readonly unknown[]): LineSeriesOption {
+  const series: LineSeriesOption = {
+    id: spec.id,
+    type: 'line',
+    name: spec.name,
+    ...axes(spec),
+    data: values as number[],
+    smooth: true,
+    symbol: 'none',
+    showSymbol: false,
+    lineStyle: spec.color === undefined ? { width: spec.width } : { width: spec.width, color: spec.color },
+  }
+  if (spec.color !== undefined) series.itemStyle = { color: spec.color }
+  if (spec.name === 'MACD DIF') series.emphasis = { lineStyle: { width: spec.width, shadowBlur: 8, shadowColor: C.BLUE } }
+  return series
+}

@@ -1,0 +1,112 @@
+// The stepping update's fast path: indicator lines and series data kept up to date bar by bar, and a
+// merge-mode patch that carries only series data and marks (no panes, axes, tooltip or tools).
+// The lines are exactly those of the full update: the whole-series lines on training pages, the
+// bar-by-bar states where the page asks for the fast render (battle and race pages).
+import type { EChartsOption, SeriesOption } from 'echarts'
+import type { Bar } from '../bar'
+import { DATE } from '../bar'
+import { createBatchLines } from '../indicators/batch-lines'
+import type { BatchLines } from '../indicators/batch-lines'
+import { createIncrementer } from '../indicators/incrementer'
+import type { LatestValues } from '../indicators/latest-values'
+import { latestFromResult } from '../indicators/latest-values'
+import { toPeriod } from '../indicators/period'
+import type { IndicatorResult } from '../indicators/types'
+import type { TrainingSettings } from '../settings'
+import type { Span } from '../zoom'
+import { PANE_COUNT } from './layout'
+import type { ChartMark } from './marks'
+import type { PaneSeriesSpec } from './pane-series'
+import { lineOf, paneSeriesList, steppingOrder } from './pane-series'
+import type { CandleValue, VolumeItem } from './series-options'
+import { candleSeries, candleValue, lineSeries, macdBarSeries, volumeItem, volumeSeries } from './series-options'
+
+export interface StepPatchInput {
+  // New candlestick marks; absent: the chart keeps its marks.
+  marks?: readonly ChartMark[]
+  // The inside zoom window to apply with the same patch.
+  zoom?: Span
+}
+
+export interface ChartStepper {
+  // The settings record as JSON: a stepper serves only the settings it was built from.
+  readonly fingerprint: string
+  readonly fastRender: boolean
+  // Number of bars fed.
+  readonly length: number
+  // Feeds the bars added since the last call; `bars` must extend the bars fed so far.
+  sync(bars: readonly Bar[]): void
+  // True when `bars` extends what was fed: same settings, not shorter, same last bar.
+  serves(settings: TrainingSettings, bars: readonly Bar[], fastRender: boolean): boolean
+  patch(input?: StepPatchInput): EChartsOption
+  // Newest whole-series values (what "latestValues" holds after the update).
+  latestValues(): LatestValues
+}
+
+const sameBar = (a: Bar, b: Bar): boolean => a.every((value, i) => Object.is(value, b[i]))
+
+export function createChartStepper(settings: TrainingSettings, fastRender: boolean): ChartStepper {
+  const fingerprint = JSON.stringify(settings)
+  const batch: BatchLines = createBatchLines(settings)
+  const incremental = fastRender ? createIncrementer(settings) : null
+  const drawn: IndicatorResult = (incremental ?? batch).getResult()
+  const specs = steppingOrder(paneSeriesList(settings))
+  // The stepping update hides the MACD warm-up (entries below slow − 1) instead of drawing zeros.
+  const hiddenBelow = (toPeriod(settings.macdList[1]) ?? 1) - 1
+  const macdShown = { dif: [] as Array<number | null>, dea: [] as Array<number | null>, bar: [] as Array<number | null> }
+  const dates: string[] = []
+  const candles: CandleValue[] = []
+  const volumes: VolumeItem[] = []
+  let lastBar: Bar | null = null
+
+  function addBar(bar: Bar): void {
+    batch.addBar(bar)
+    incremental?.addBar(bar)
+    const i = dates.length
+    dates.push(bar[DATE])
+    candles.push(candleValue(bar))
+    volumes.push(volumeItem(bar, 'step'))
+    for (const line of ['dif', 'dea', 'bar'] as const) macdShown[line].push(i < hiddenBelow ? null : drawn.MACD[line][i])
+    lastBar = bar
+  }
+
+  function seriesOf(spec: PaneSeriesSpec): SeriesOption {
+    const { ref } = spec
+    if (ref.kind === 'volume') return volumeSeries(spec, volumes)
+    if (ref.kind === 'macd') return ref.line === 'bar' ? macdBarSeries(spec, macdShown.bar) : lineSeries(spec, macdShown[ref.line])
+    return lineSeries(spec, lineOf(drawn, ref))
+  }
+
+  return {
+    fingerprint,
+    fastRender,
+    get length() {
+      return dates.length
+    },
+    sync(bars) {
+      for (let i = dates.length; i < bars.length; i++) addBar(bars[i])
+    },
+    serves(other, bars, otherFastRender) {
+      if (otherFastRender !== fastRender || JSON.stringify(other) !== fingerprint || bars.length < dates.length) return false
+      return lastBar === null || sameBar(bars[dates.length - 1], lastBar)
+    },
+    patch(input = {}) {
+      const option: EChartsOption = {
+        xAxis: Array.from({ length: PANE_COUNT }, () => ({ data: dates })),
+        series: [candleSeries(candles, input.marks), ...specs.map(seriesOf)],
+      }
+      if (input.zoom !== undefined) option.dataZoom = [{ type: 'inside', start: input.zoom.start, end: input.zoom.end }]
+      return option
+    },
+    latestValues() {
+      return lastBar === null ? {} : latestFromResult(batch.getResult(), lastBar, settings)
+    },
+  }
+}
+
+// For the page that keeps a stepper: reuse it while it still serves, otherwise start afresh.
+export function stepperFor(current: ChartStepper | null, settings: TrainingSettings, bars: readonly Bar[], fastRender: boolean): ChartStepper {
+  const stepper = current !== null && current.serves(settings, bars, fastRender) ? current : createChartStepper(settings, fastRender)
+  stepper.sync(bars)
+  return stepper
+}
