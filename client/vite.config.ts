@@ -2,6 +2,7 @@ import { defineConfig } from 'vitest/config'
 import vue from '@vitejs/plugin-vue'
 import { cpSync, existsSync } from 'node:fs'
 import { resolve } from 'node:path'
+import { chunkGroupName, pageName } from './build/chunk-names'
 
 // Images and icons keep their plain names under static/, beside the hashed chunks.
 function copyStaticFolder() {
@@ -17,7 +18,8 @@ function copyStaticFolder() {
 
 export default defineConfig({
   base: '/webapp/',
-  plugins: [vue(), copyStaticFolder()],
+  // Absolute image addresses point at the static folder, served as it is.
+  plugins: [vue({ template: { transformAssetUrls: { includeAbsolute: false } } }), copyStaticFolder()],
   publicDir: false,
   build: {
     outDir: 'dist',
@@ -27,8 +29,17 @@ export default defineConfig({
     rollupOptions: {
       output: {
         entryFileNames: 'static/js/[name].[hash].js',
-        chunkFileNames: 'static/js/[name].[hash].js',
+        chunkFileNames: (chunk) => {
+          if (chunk.name === 'echarts') return 'static/lib/echarts.[hash].js'
+          const page = chunk.facadeModuleId ? pageName(chunk.facadeModuleId) : null
+          return `static/js/${page ?? '[name]'}.[hash].js`
+        },
         assetFileNames: 'static/[name].[hash][extname]',
+        codeSplitting: {
+          // A group holds just its own modules; their dependencies go where their own owners say.
+          includeDependenciesRecursively: false,
+          groups: [{ name: (id, ctx) => chunkGroupName(id, (m) => ctx.getModuleInfo(m)) }],
+        },
       },
     },
   },

@@ -1,0 +1,97 @@
+// Every route of the client with its title and navigation style; page code loads on first visit.
+import type { Component } from 'vue'
+
+export type PageLoader = () => Promise<{ default: Component }>
+
+export interface PageEntry {
+  route: string
+  title: string
+  /** "custom" pages draw their own top area and have no navigation bar. */
+  custom?: boolean
+  tab?: number
+  navBackground?: string
+  pullDownRefresh?: boolean
+  load: PageLoader
+}
+
+export interface TabItem {
+  text: string
+  route: string
+  icon: string
+  selectedIcon: string
+}
+
+export const TAB_BAR: readonly TabItem[] = [
+  { text: '首页', route: 'pages/index/index', icon: 'static/img/home.png', selectedIcon: 'static/img/homeSelected.png' },
+  { text: '攻略', route: 'pages/s/strategy/strategy', icon: 'static/img/g.png', selectedIcon: 'static/img/gS.png' },
+  { text: '特训', route: 'pages/instructor/instructor', icon: 'static/img/sir.png', selectedIcon: 'static/img/sirs.png' },
+  { text: '复盘', route: 'pages/r/replay/replay', icon: 'static/img/re.png', selectedIcon: 'static/img/reS.png' },
+  { text: '我的', route: 'pages/my/my', icon: 'static/img/mine.png', selectedIcon: 'static/img/mineSelected.png' },
+]
+
+export const HOME_ROUTE = 'pages/index/index'
+
+const underConstruction: PageLoader = () => import('../../pages/under-construction.vue')
+
+type Row = [route: string, title: string, options?: Partial<Omit<PageEntry, 'route' | 'title'>>]
+
+const rows: Row[] = [
+  ['pages/index/index', '澄岳训练营', { tab: 0, load: () => import('../../pages/index/index.vue') }],
+  ['pages/chart/portrait', 'K线训练', { custom: true }],
+  ['pages/chart/landscape', 'K线训练', { custom: true }],
+  ['pages/my/my', '我的', { tab: 4, load: () => import('../../pages/my/my.vue') }],
+  ['pages/train/free/free', '精选训练'],
+  ['pages/train/self/self', '自选训练'],
+  ['pages/train/random/random', '随机训练'],
+  ['pages/train/match/match', '对战训练'],
+  ['pages/train/strong/strong', '强势训练'],
+  ['pages/s/strategy/strategy', '攻略', { tab: 1 }],
+  ['pages/r/replay/replay', '复盘', { tab: 3 }],
+  ['pages/instructor/instructor', '特训营', { tab: 2 }],
+  ['pages/summary/summary', '训练结果'],
+  ['pages/r/review/review', '复盘'],
+  ['pages/r/records/records', '训练记录'],
+  ['pages/r/analysis/analysis', '分析'],
+  ['pages/r/mul_report/mul_report', '报告'],
+  ['pages/r/report/report', '深度训练报告'],
+  ['pages/p/battle/battle', '对战训练', { custom: true }],
+  ['pages/p/history/history', '对战历史'],
+  ['pages/p/invite/invite', '邀请对战'],
+  ['pages/p/prematch/prematch', '对战准备', { custom: true }],
+  ['pages/p/result/result', '对战结果'],
+  ['pages/mullogin/mullogin', '登录', { custom: true, load: () => import('../../pages/mullogin/mullogin.vue') }],
+  ['pages/loginagree/loginagree', '协议同意登录', { load: () => import('../../pages/loginagree/loginagree.vue') }],
+  ['pages/act/zone/zone', '活动专区'],
+  ['pages/act/act_detail/act_detail', '活动详情'],
+  ['pages/disclaimer/disclaimer', '免责声明'],
+  ['pages/s/s_webview/s_webview', '攻略详情', { load: () => import('../../pages/s/s_webview/s_webview.vue') }],
+  ['pages/instructor/camp/training/training', '训练营'],
+  ['pages/instructor/camp/evaluation/evaluation', '评估'],
+  ['pages/instructor/camp/camp_history/camp_history', '训练营历史'],
+  ['pages/instructor/camp/guide/guide', '指南'],
+  ['pages/m/settings/settings', '设置'],
+  ['pages/m/home/webview/webview', ''],
+  ['pages/m/detail/detail', '详情'],
+  ['pages/m/feedback/feedback', '反馈'],
+  ['pages/m/notice/notice', '通知'],
+  ['pages/m/profile/profile', '个人资料'],
+  ['pages/points/center/center', '积分中心'],
+  ['pages/points/p_history/p_history', '积分历史'],
+  ['pages/points/rules/rules', '积分规则'],
+  ['pages/points/invite_friend/invite_friend', '邀请好友得积分'],
+  ['pages/points/bind_invite/bind_invite', '填写邀请ID', { navBackground: '#fff' }],
+  ['pages/race/hall/hall', '对战比赛', { pullDownRefresh: true }],
+  ['pages/race/create/create', '创建比赛房间'],
+  ['pages/race/room/room', '比赛房间'],
+  ['pages/race/battle/battle', '比赛中', { custom: true }],
+  ['pages/race/result/result', '比赛结果', { custom: true }],
+  ['pages/race/rules/rules', '对战比赛规则'],
+]
+
+export const PAGE_MAP: ReadonlyMap<string, PageEntry> = new Map(
+  rows.map(([route, title, options]) => [route, { route, title, load: underConstruction, ...options }]),
+)
+
+export function isTabRoute(route: string): boolean {
+  return PAGE_MAP.get(route)?.tab !== undefined
+}

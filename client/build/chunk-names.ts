@@ -1,0 +1,51 @@
+// Names of the script chunks: each page after its route ("pages/r/records/records" →
+// "pages-r-records-records"), code shared by several pages after those pages joined with "~",
+// the libraries of the start-up code "chunk-vendors", and the charting library "echarts".
+
+export interface ModuleInfoLike {
+  importers: readonly string[]
+  dynamicImporters: readonly string[]
+}
+
+export type ModuleInfoLookup = (id: string) => ModuleInfoLike | null
+
+const PAGES_DIR = '/client/pages/'
+const START_PAGE = '/client/index.html'
+
+/** The page name of a page module, or null for any other module. */
+export function pageName(id: string): string | null {
+  const at = id.indexOf(PAGES_DIR)
+  if (at < 0 || !id.endsWith('.vue')) return null
+  return `pages-${id.slice(at + PAGES_DIR.length, -'.vue'.length).split('/').join('-')}`
+}
+
+/** Pages whose static import graph holds the module; "entry" when the start-up code does. */
+function owners(id: string, info: ModuleInfoLookup): Set<string> {
+  const found = new Set<string>()
+  const seen = new Set<string>([id])
+  const queue = [id]
+  while (queue.length) {
+    const current = queue.pop()!
+    const module = info(current)
+    if (!module) continue
+    if (current.endsWith(START_PAGE)) found.add('entry')
+    const page = pageName(current)
+    if (page && module.dynamicImporters.length > 0) found.add(page)
+    for (const importer of module.importers) {
+      if (!seen.has(importer)) {
+        seen.add(importer)
+        queue.push(importer)
+      }
+    }
+  }
+  return found
+}
+
+export function chunkGroupName(id: string, info: ModuleInfoLookup): string | null {
+  if (id.includes('/node_modules/echarts/') || id.includes('/node_modules/zrender/')) return 'echarts'
+  if (pageName(id)) return null
+  const pages = owners(id, info)
+  if (pages.has('entry')) return id.includes('/node_modules/') ? 'chunk-vendors' : null
+  if (pages.size < 2) return null
+  return [...pages].sort().join('~')
+}
