@@ -1,0 +1,176 @@
+import type { BarSeriesOption, LineSeriesOption, SeriesOption } from 'echarts'
+import { describe, expect, it } from 'vitest'
+import type { Bar } from '../../chart/bar'
+import type { ChartHandle } from '../../chart/chart-handle'
+import { calculateMA } from '../../chart/indicators/ma'
+import { calculateMACD } from '../../chart/indicators/macd'
+import { buildChartOption } from '../../chart/option/build-chart-option'
+import type { HoveredItem } from '../../chart/option/tooltip'
+import { tooltipLines } from '../../chart/option/tooltip'
+import type { TrainingSettings } from '../../chart/settings'
+import { defaultSettings } from '../../chart/settings'
+import { randomBars } from './fixtures'
+
+const bars = randomBars(60, 17)
+const wide = { width: 1920, height: 1080 }
+const build = (settings: TrainingSettings, chart: ChartHandle | null = null, input: readonly Bar[] = bars) => buildChartOption(chart, input, settings, { screen: wide })
+const seriesOf = (settings: TrainingSettings): SeriesOption[] => build(settings).series as SeriesOption[]
+const names = (settings: TrainingSettings): unknown[] => seriesOf(settings).map((s) => s.name)
+const byName = (settings: TrainingSettings, name: string): SeriesOption => seriesOf(settings).find((s) => s.name === name) as SeriesOption
+const withPanes = (...series: Array<[string, number]>): TrainingSettings => ({ ...defaultSettings(), series: series.map(([indicator, position]) => ({ indicator, position })) })
+
+describe('series of the description', () => {
+  it('with the default settings: candles, MA, VOL and MACD in order', () => {
+    expect(names(defaultSettings())).toEqual(['日K', 'MA3', 'MA5', 'MA20', 'MA60', 'VMA5', 'VMA10', 'Volume', 'MACD DIF', 'MACD DEA', 'MACD BAR'])
+  })
+
+  it.each([
+    ['BOLL, KDJ, RSI', withPanes(['BOLL', 0], ['KDJ', 1], ['RSI', 2]), ['日K', 'Upper', 'Middle', 'Lower', 'K', 'D', 'J', 'RSI6', 'RSI12', 'RSI24'], [0, 0, 0, 0, 1, 1, 1, 2, 2, 2]],
+    ['assignments in stored order', withPanes(['MACD', 2], ['MA', 0]), ['日K', 'MACD DIF', 'MACD DEA', 'MACD BAR', 'MA3', 'MA5', 'MA20', 'MA60'], [0, 2, 2, 2, 0, 0, 0, 0]],
+    ['an unknown indicator and a pane that does not exist contribute nothing', withPanes(['MA', 0], ['XYZ', 1], ['KDJ', 5], ['vol', 2]), ['日K', 'MA3', 'MA5', 'MA20', 'MA60'], [0, 0, 0, 0, 0]],
+  ])('%s', (_, settings, expectedNames, panes) => {
+    const series = seriesOf(settings) as Array<LineSeriesOption | BarSeriesOption>
+    expect(series.map((s) => s.name)).toEqual(expectedNames)
+    expect(series.map((s) => s.xAxisIndex ?? 0)).toEqual(panes)
+    expect(series.map((s) => s.yAxisIndex ?? 0)).toEqual(panes)
+  })
+
+  it('gives every series its own id, also when both lower panes show the same indicator', () => {
+    const ids = seriesOf(withPanes(['MA', 0], ['VOL', 1], ['VOL', 2])).map((s) => s.id)
+    expect(new Set(ids).size).toBe(ids.length)
+  })
+
+  it.each([
+    ['colours follow the drawn lines, not the list', [5, 0, 20], { MA5: '#F0B90B', MA20: '#F09B3A' }],
+    ['the sixth line takes the first colour again', [3, 5, 10, 20, 30, 60], { MA3: '#F0B90B', MA5: '#F09B3A', MA10: '#A37EED', MA20: '#14b143', MA30: '#3A8BFF', MA60: '#F0B90B' }],
+    ['cleared, zero and text entries draw nothing', ['', 0, 'x', 8], { MA8: '#F0B90B' }],
+  ])('MA lines: %s', (_, maList, colours) => {
+    const settings = { ...defaultSettings(), maList }
+    const lines = seriesOf(settings).filter((s) => /^MA\d/.test(String(s.name))) as LineSeriesOption[]
+    expect(Object.fromEntries(lines.map((s) => [s.name, s.lineStyle?.color]))).toEqual(colours)
+  })
+
+  it('leaves a third VMA line and a sixth RSI line to the palette of their series position', () => {
+    const settings = { ...withPanes(['VOL', 1], ['RSI', 2]), volList: [5, 10, 20], rsiList: [1, 2, 3, 4, 5, 6] }
+    expect((byName(settings, 'VMA20') as LineSeriesOption).lineStyle?.color).toBeUndefined()
+    expect((byName(settings, 'RSI5') as LineSeriesOption).lineStyle?.color).toBe('#FFC107')
+    expect((byName(settings, 'RSI6') as LineSeriesOption).lineStyle?.color).toBeUndefined()
+  })
+
+  it('carries the batch lines: MA as two-decimal text, MACD with its warm-up zeros', () => {
+    const settings = defaultSettings()
+    expect((byName(settings, 'MA5') as LineSeriesOption).data).toEqual(calculateMA(bars, 5))
+    const dif = (byName(settings, 'MACD DIF') as LineSeriesOption).data as number[]
+    expect(dif).toEqual(calculateMACD(bars, settings).dif)
+    expect(dif.slice(0, 26).every((v) => v === 0)).toBe(true)
+  })
+
+  it('draws smoothed lines without symbols', () => {
+    for (const s of seriesOf(defaultSettings()).filter((x) => x.type === 'line') as LineSeriesOption[]) {
+      expect([s.smooth, s.showSymbol]).toEqual([true, false])
+    }
+  })
+})
+
+describe('colours of candles and bars', () => {
+  const flat: Bar[] = [
+    ['20240102', 10, 10, 9, 11, 100],
+    ['20240103', 10, 9, 8, 11, 200],
+    ['20240104', 9, 9, 8, 10, 300],
+  ]
+
+  it('paints a volume bar red when close ≥ open, else green', () => {
+    const volume = byNameOf(flat, 'Volume') as BarSeriesOption
+    const styles = (volume.data as Array<{ itemStyle: { color: string; borderColor: string } }>).map((d) => d.itemStyle)
+    expect(styles).toEqual([
+      { color: 'rgba(239,35,42,0.35)', borderColor: '#ef232a' },
+      { color: 'rgba(20,177,67,0.55)', borderColor: '#14b143' },
+      { color: 'rgba(239,35,42,0.35)', borderColor: '#ef232a' },
+    ])
+  })
+
+  it('gives the candles the rising and falling fills and borders', () => {
+    const candles = seriesOf(defaultSettings())[0] as { itemStyle: object; data: unknown[] }
+    expect(candles.itemStyle).toEqual({ color: 'rgba(239,35,42,0.35)', color0: 'rgba(20,177,67,0.55)', borderColor: '#ef232a', borderColor0: '#14b143', opacity: 0.9, borderWidth: 1.2 })
+    expect(candles.data[0]).toEqual([bars[0][1], bars[0][2], bars[0][3], bars[0][4]])
+  })
+
+  it.each([
+    [0.01, 'rgba(255,75,75,0.8)'],
+    [0, 'rgba(50,200,80,0.8)'],
+    [-2, 'rgba(50,200,80,0.8)'],
+  ])('paints a MACD bar of %d in %s', (value, colour) => {
+    const macd = byName(defaultSettings(), 'MACD BAR') as BarSeriesOption
+    const paint = macd.itemStyle?.color as unknown as (p: { value: number }) => string
+    expect(paint({ value })).toBe(colour)
+  })
+
+  function byNameOf(input: Bar[], name: string): SeriesOption {
+    return (build(defaultSettings(), null, input).series as SeriesOption[]).find((s) => s.name === name) as SeriesOption
+  }
+})
+
+describe('panes, marks, zoom and tools', () => {
+  const option = build(defaultSettings())
+
+  it('stacks three full-width panes with the dates on every category axis', () => {
+    expect((option.grid as Array<Record<string, unknown>>).map((g) => [g.top, g.height, g.left, g.right])).toEqual([['2%', '52%', 0, 4], ['56%', '16%', 0, 4], ['74%', '24%', 0, 4]])
+    const dates = bars.map((b) => b[0])
+    expect((option.xAxis as Array<{ data: string[]; gridIndex: number }>).map((x) => [x.gridIndex, x.data])).toEqual([[0, dates], [1, dates], [2, dates]])
+    expect((option.yAxis as Array<{ splitNumber: number; scale: boolean }>).map((y) => [y.splitNumber, y.scale])).toEqual([[5, true], [2, true], [2, true]])
+  })
+
+  it('puts the start pin on the last bar, at its high, sized by the design units', () => {
+    const last = bars[bars.length - 1]
+    const markPoint = (option.series as Array<{ markPoint?: { data: unknown[] } }>)[0].markPoint
+    expect(markPoint?.data).toEqual([
+      { coord: [last[0], last[4]], name: '开始', symbol: 'pin', symbolSize: 14, label: { show: true, position: 'top', color: '#FF6B3C', fontSize: 23 }, itemStyle: { color: '#FF6B3C', borderColor: '#FF3B30', borderWidth: 2 } },
+    ])
+    const small = buildChartOption(null, bars, defaultSettings(), { screen: { width: 400, height: 800 } })
+    expect((small.series as Array<{ markPoint: { data: Array<{ label: { fontSize: number } }> } }>)[0].markPoint.data[0].label.fontSize).toBe(12)
+  })
+
+  it('shows the newest quarter through one inside zoom window over the three panes', () => {
+    expect(option.dataZoom).toEqual([{ type: 'inside', xAxisIndex: [0, 1, 2], start: 75, end: 100 }])
+  })
+
+  it('tool buttons change the inside zoom window of the chart', () => {
+    const applied: object[] = []
+    let dataZoom = [{ type: 'inside', start: 75, end: 100 }]
+    const chart: ChartHandle = {
+      getOption: () => ({ dataZoom, series: [{ type: 'candlestick', data: new Array(20).fill([1, 1, 1, 1]) }] }),
+      setOption: (o) => {
+        applied.push(o)
+        dataZoom = (o as { dataZoom: typeof dataZoom }).dataZoom
+      },
+    }
+    const feature = (build(defaultSettings(), chart).toolbox as { feature: Record<string, { title: unknown; onclick?: () => void }> }).feature
+    expect(Object.entries(feature).map(([key, f]) => [key, f.title])).toEqual([['dataZoom', { zoom: '区间缩放' }], ['myZoomOut', '缩小'], ['myRestore', '恢复'], ['myZoomIn', '放大']])
+    feature.myZoomIn.onclick?.()
+    expect(dataZoom).toEqual([{ type: 'inside', start: 80, end: 100 }])
+    feature.myZoomOut.onclick?.()
+    feature.myZoomOut.onclick?.()
+    expect(dataZoom).toEqual([{ type: 'inside', start: 70, end: 100 }])
+    feature.myRestore.onclick?.()
+    expect(dataZoom).toEqual([{ type: 'inside', start: 0, end: 100 }])
+  })
+})
+
+describe('tooltip text', () => {
+  const bar: Bar = ['20240102', 10, 10.5, 9.004, 11.456, 12345.6]
+  const at = (i: number) => (i === 3 ? bar : undefined)
+  const item = (seriesType: string, seriesName: string, value: unknown): HoveredItem => ({ seriesType, seriesName, dataIndex: 3, value })
+
+  it.each([
+    ['the displayed bar, then each indicator with two decimals', [item('candlestick', '日K', [0, 10, 10.5, 9, 11]), item('line', 'MA5', '12.30'), item('bar', 'Volume', 12345.6)], ['开10.00  收10.50  低9.00  高11.46  量12346', 'MA5: 12.30', 'Volume: 12345.60']],
+    ['an empty line entry as "-"', [item('line', 'MA60', '-'), item('line', 'K', null), item('line', 'RSI6', undefined)], ['开10.00  收10.50  低9.00  高11.46  量12346', 'MA60: -', 'K: -', 'RSI6: -']],
+    ['the second element of a pair', [item('line', 'DIF', [3, 0.126])], ['开10.00  收10.50  低9.00  高11.46  量12346', 'DIF: 0.13']],
+  ])('lists %s', (_, items, lines) => {
+    expect(tooltipLines(items, at)).toEqual(lines)
+  })
+
+  it('leaves out the price line when the displayed series has no bar there, and "-" for a missing price', () => {
+    expect(tooltipLines([{ ...item('line', 'MA5', 1), dataIndex: 7 }], at)).toEqual(['MA5: 1.00'])
+    expect(tooltipLines([item('line', 'MA5', 1)], () => ['x', NaN, 1, 1, 1, NaN])).toEqual(['开-  收1.00  低1.00  高1.00  量-', 'MA5: 1.00'])
+  })
+})
