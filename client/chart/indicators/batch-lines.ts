@@ -7,12 +7,13 @@ import type { IndicatorLists, LineFactories, LineSet } from './line-set'
 import { createLineSet } from './line-set'
 import { MABatch, VMABatch } from './ma'
 import { MACDState } from './macd'
+import { periodOrZero } from './period'
 import { RSIState } from './rsi'
 
 // MACD and RSI have no batch-only variant: their bar-by-bar states give the whole-series lines exactly.
 const BATCH_LINES = {
-  ma: (period) => new MABatch(period),
-  vma: (period) => new VMABatch(period),
+  ma: (period) => new MABatch(periodOrZero(period)),
+  vma: (period) => new VMABatch(periodOrZero(period)),
   rsi: (period) => new RSIState(period),
   macd: (fast, slow, signal) => new MACDState(fast, slow, signal),
   kdj: (n) => new KDJBatch(n),

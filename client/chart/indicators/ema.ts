@@ -1,6 +1,6 @@
 // Exponential average: zeros for the first `period` entries, then seeded with the value at
 // index period − 1 itself (not an average of the first values).
-import { toPeriod } from './period'
+import { periodOrZero } from './period'
 
 export class EMAState {
   readonly period: number
@@ -8,18 +8,15 @@ export class EMAState {
   emaval: number | undefined = undefined
   readonly buf: number[] = []
   seen = 0
-  private readonly valid: boolean
 
   constructor(period: unknown) {
-    const n = toPeriod(period)
-    this.valid = n !== null
-    this.period = n ?? 0
+    this.period = periodOrZero(period)
     this.m = 2 / (this.period + 1)
   }
 
   // Returns the new entry of the line.
   add(x: number): number {
-    if (!this.valid) return 0
+    if (this.period === 0) return 0
     this.seen += 1
     if (this.seen <= this.period) {
       this.buf.push(x)

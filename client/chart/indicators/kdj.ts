@@ -3,7 +3,7 @@
 // the 0); the bar-by-bar state keeps the 0.
 import type { Bar } from '../bar'
 import { CLOSE, HIGH, LOW } from '../bar'
-import { nullIfZero, toPeriod } from './period'
+import { nullIfZero, periodOrZero } from './period'
 import type { KDJEntry, KDJLines, NumberEntry } from './types'
 import { highestQueue, lowestQueue } from './window-extremes'
 
@@ -17,18 +17,15 @@ export class KDJState {
   readonly data: KDJEntry[] = []
   // The same entries split into lines, so that reading the result costs nothing.
   readonly lines: KDJLines = { k: [], d: [], j: [] }
-  private readonly valid: boolean
 
   constructor(kPeriod: unknown, _m1?: unknown, _m2?: unknown) {
-    const n = toPeriod(kPeriod)
-    this.valid = n !== null
-    this.kPeriod = n ?? 0
+    this.kPeriod = periodOrZero(kPeriod)
   }
 
   add(high: number, low: number, close: number): void {
     const i = this.count
     this.count += 1
-    if (!this.valid) return this.push(null, null, null)
+    if (this.kPeriod === 0) return this.push(null, null, null)
     this.maxQ.push(high, i, this.kPeriod)
     this.minQ.push(low, i, this.kPeriod)
     if (this.count < this.kPeriod) return this.push(null, null, null)

@@ -1,7 +1,7 @@
 // Bar-by-bar MA and VMA. The MA keeps a compensated (Kahan) running sum and shows "-" during its
 // warm-up; the VMA subtracts the oldest volume before it emits. Both may differ from the whole-series
 // lines in the last binary digits (and so, rarely, in the second decimal of an MA).
-import { toPeriod } from './period'
+import { periodOrZero } from './period'
 import type { NumberEntry } from './types'
 
 export class MAState {
@@ -11,20 +11,17 @@ export class MAState {
   c = 0
   readonly closes: number[] = []
   readonly data: string[] = []
-  private readonly valid: boolean
 
   constructor(day: unknown) {
-    const n = toPeriod(day)
-    this.valid = n !== null
-    this.day = n ?? 0
+    this.day = periodOrZero(day)
   }
 
   add(x: number): void {
     this.count += 1
     this.accumulate(x)
-    if (this.valid && this.count > this.day) this.accumulate(-this.closes[this.count - 1 - this.day])
+    if (this.day > 0 && this.count > this.day) this.accumulate(-this.closes[this.count - 1 - this.day])
     this.closes.push(x)
-    this.data.push(!this.valid || this.count <= this.day ? '-' : (this.sum / this.day).toFixed(2))
+    this.data.push(this.day === 0 || this.count <= this.day ? '-' : (this.sum / this.day).toFixed(2))
   }
 
   private accumulate(value: number): void {
@@ -41,12 +38,9 @@ export class VMAState {
   sum = 0
   readonly vols: number[] = []
   readonly data: NumberEntry[] = []
-  private readonly valid: boolean
 
   constructor(period: unknown) {
-    const n = toPeriod(period)
-    this.valid = n !== null
-    this.period = n ?? 0
+    this.period = periodOrZero(period)
   }
 
   add(v: number): void {
@@ -54,6 +48,6 @@ export class VMAState {
     this.vols.push(v)
     this.sum += v
     if (this.count > this.period) this.sum -= this.vols[this.count - 1 - this.period]
-    this.data.push(!this.valid || this.count < this.period ? null : this.sum / this.period)
+    this.data.push(this.period === 0 || this.count < this.period ? null : this.sum / this.period)
   }
 }

@@ -2,7 +2,7 @@
 // value appends one entry and leaves the earlier ones alone, which the stepping update relies on.
 import type { Bar } from '../bar'
 import { CLOSE, VOLUME } from '../bar'
-import { toPeriod } from './period'
+import { periodOrZero } from './period'
 import type { MAEntry, NumberEntry } from './types'
 
 // The first value stands at index n, one bar later than a full window would allow;
@@ -10,17 +10,14 @@ import type { MAEntry, NumberEntry } from './types'
 export class MABatch {
   readonly data: MAEntry[] = []
   private readonly closes: number[] = []
-  private readonly n: number | null
 
-  constructor(period: unknown) {
-    this.n = toPeriod(period)
-  }
+  constructor(private readonly n: number = 0) {}
 
   add(close: number): void {
     const { closes, n } = this
     closes.push(close)
     const i = closes.length - 1
-    if (n === null || i < n) {
+    if (n === 0 || i < n) {
       this.data.push(null)
       return
     }
@@ -35,18 +32,15 @@ export class MABatch {
 export class VMABatch {
   readonly data: NumberEntry[] = []
   private readonly vols: number[] = []
-  private readonly n: number | null
   private sum = 0
 
-  constructor(period: unknown) {
-    this.n = toPeriod(period)
-  }
+  constructor(private readonly n: number = 0) {}
 
   add(volume: number): void {
     const { vols, n } = this
     vols.push(volume)
     const i = vols.length - 1
-    if (n === null) {
+    if (n === 0) {
       this.data.push(null)
       return
     }
@@ -61,13 +55,13 @@ export class VMABatch {
 }
 
 export function calculateMA(bars: readonly Bar[], n: unknown): MAEntry[] {
-  const line = new MABatch(n)
+  const line = new MABatch(periodOrZero(n))
   for (const bar of bars) line.add(bar[CLOSE])
   return line.data
 }
 
 export function calculateVMA(bars: readonly Bar[], n: unknown): NumberEntry[] {
-  const line = new VMABatch(n)
+  const line = new VMABatch(periodOrZero(n))
   for (const bar of bars) line.add(bar[VOLUME])
   return line.data
 }

@@ -4,7 +4,7 @@ import type { Bar } from '../bar'
 import { CLOSE } from '../bar'
 import type { TrainingSettings } from '../settings'
 import { EMAState } from './ema'
-import { toPeriod } from './period'
+import { periodOrZero } from './period'
 import type { MACDLines } from './types'
 
 export class MACDState {
@@ -19,9 +19,9 @@ export class MACDState {
   private readonly valid: boolean
 
   constructor(short: unknown, long: unknown, signal: unknown) {
-    this.valid = toPeriod(short) !== null && toPeriod(long) !== null && toPeriod(signal) !== null
-    this.short = toPeriod(short) ?? 0
-    this.long = toPeriod(long) ?? 0
+    this.short = periodOrZero(short)
+    this.long = periodOrZero(long)
+    this.valid = this.short > 0 && this.long > 0 && periodOrZero(signal) > 0
     this.emaS = new EMAState(short)
     this.emaL = new EMAState(long)
     this.emaD = new EMAState(signal)

@@ -5,6 +5,9 @@ export function toPeriod(entry: unknown): number | null {
   return Number.isInteger(n) && n >= 1 ? n : null
 }
 
+// 0 stands for "not a period" in the states' period fields.
+export const periodOrZero = (entry: unknown): number => toPeriod(entry) ?? 0
+
 export function nullIfZero(value: number): number | null {
   return value === 0 ? null : value
 }

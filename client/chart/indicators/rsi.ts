@@ -1,7 +1,7 @@
 // RSI with Wilder's smoothing. The first average divides the n − 1 changes before index n − 1 by n.
 import type { Bar } from '../bar'
 import { CLOSE } from '../bar'
-import { toPeriod } from './period'
+import { periodOrZero } from './period'
 import type { NumberEntry } from './types'
 
 export class RSIState {
@@ -13,17 +13,14 @@ export class RSIState {
   avgGain = 0
   avgLoss = 0
   readonly data: NumberEntry[] = []
-  private readonly valid: boolean
 
   constructor(period: unknown) {
-    const n = toPeriod(period)
-    this.valid = n !== null
-    this.period = n ?? 0
+    this.period = periodOrZero(period)
   }
 
   add(x: number): void {
     this.count += 1
-    if (this.count === 1 || !this.valid) {
+    if (this.count === 1 || this.period === 0) {
       this.prevClose = x
       this.data.push(null)
       return
