@@ -1,0 +1,71 @@
+#include "app/serve.h"
+
+#include <ctime>
+#include <fstream>
+
+#include "core/dates.h"
+#include "core/log.h"
+#include "handlers/routes.h"
+#include "market/demo_market.h"
+#include "server/server.h"
+#include "store/store_error.h"
+
+namespace app {
+
+namespace {
+
+bool write_port_file(const std::filesystem::path& path, unsigned short port) {
+    const auto temporary = path.string() + ".tmp";
+    {
+        std::ofstream out(temporary);
+        out << port << '\n';
+        if (!out) return false;
+    }
+    std::error_code ec;
+    std::filesystem::rename(temporary, path, ec);  // readers never see a half-written file
+    return !ec;
+}
+
+}  // namespace
+
+int serve(const ServiceSettings& settings) {
+    std::error_code ec;
+    std::filesystem::create_directories(settings.database.parent_path().empty()
+                                            ? std::filesystem::path(".")
+                                            : settings.database.parent_path(),
+                                        ec);
+    try {
+        store::Store store = store::open_sqlite_store(settings.database);
+        logs::info("database_open", {{"path", settings.database.string()}});
+        if (settings.demo) {
+            market::prepare_demo_market(*store.market, {settings.demo_stocks, settings.demo_from,
+                                                        settings.today ? settings.today : core::local_today()});
+        }
+        handlers::ServiceContext context{store, settings.public_url, settings.client_origins,
+                                         [] { return std::int64_t(std::time(nullptr)); }};
+        // Handlers read the context when called, so the public address can follow the bind.
+        server::Server server(handlers::make_router(context), server::CorsPolicy(settings.client_origins));
+        auto port = server.bind(settings.listen_host, settings.listen_port);
+        if (!port) {
+            logs::error("listen_failed", {{"reason", port.error()}});
+            return 1;
+        }
+        if (context.public_url.empty()) {
+            context.public_url = "http://" + settings.listen_host + ":" + std::to_string(*port);
+        }
+        logs::info("listening", {{"address", settings.listen_host + ":" + std::to_string(*port)},
+                                 {"public_url", context.public_url}});
+        if (!settings.port_file.empty() && !write_port_file(settings.port_file, *port)) {
+            logs::error("port_file_failed", {{"path", settings.port_file.string()}});
+            return 1;
+        }
+        server.run(settings.threads);
+        logs::info("stopped");
+        return 0;
+    } catch (const store::StoreError& error) {
+        logs::error("database_failed", {{"reason", error.what()}});
+        return 1;
+    }
+}
+
+}  // namespace app

@@ -1,0 +1,110 @@
+#include "handlers/market.h"
+
+#include <memory>
+
+#include "core/dates.h"
+#include "core/text.h"
+#include "handlers/answer_cache.h"
+#include "handlers/bar_rows.h"
+#include "market/stock_rules.h"
+#include "market/strong_list.h"
+
+namespace handlers {
+
+namespace {
+
+using nlohmann::ordered_json;
+using server::Request;
+using server::Response;
+
+constexpr int kSearchLimit = 20;
+constexpr std::size_t kLongestSearch = 32;
+constexpr int kRandomPicks = 10;
+constexpr std::size_t kStrongCount = 10;
+
+Response bars(ServiceContext& context, const Request& request) {
+    const auto code = market::normalize_ts_code(request.fields.text("code").value_or(""));
+    const auto first = core::parse_compact_date(request.fields.text("start_date").value_or(""));
+    const auto last = core::parse_compact_date(request.fields.text("end_date").value_or(""));
+    if (!first || !last) return server::failure_reply("日期格式应为 YYYYMMDD");
+    if (!code || *first > *last) return server::json_text_reply("[]");
+    return server::json_text_reply(bar_rows_json(*code, context.store.market->bars(*code, *first, *last)));
+}
+
+ordered_json brief_list(const std::vector<store::StockSummary>& stocks) {
+    ordered_json list = ordered_json::array();
+    for (const auto& stock : stocks) list.push_back({{"ts_code", stock.ts_code}, {"name", stock.name}});
+    return list;
+}
+
+Response search(ServiceContext& context, const Request& request) {
+    const auto text = core::trim(request.fields.text("query").value_or(""));
+    if (text.empty() || text.size() > kLongestSearch || !core::is_valid_utf8(text)) {
+        return server::json_text_reply("[]");
+    }
+    return server::json_reply(brief_list(context.store.market->search(text, kSearchLimit)));
+}
+
+Response random_pick(ServiceContext& context) {
+    return server::json_reply(brief_list(context.store.market->random_stocks(kRandomPicks)));
+}
+
+Response stock_list(ServiceContext& context, AnswerCache& cache, const Request& request) {
+    const std::string version = context.store.market->universe_version();
+    if (request.fields.text("version").value_or("") == version) {
+        ordered_json body;
+        body["code"] = 0;
+        body["version"] = version;
+        body["unchanged"] = true;
+        return server::json_reply(body);
+    }
+    return server::json_text_reply(cache.get(version, [&] {
+        ordered_json stocks = ordered_json::array();
+        for (const auto& stock : context.store.market->all_stocks()) {
+            stocks.push_back({{"ts_code", stock.ts_code}, {"name", stock.name}, {"cnspell", stock.cnspell}});
+        }
+        ordered_json body;
+        body["code"] = 0;
+        body["version"] = version;
+        body["stocks"] = std::move(stocks);
+        return server::to_json_text(body);
+    }));
+}
+
+Response strong_list(ServiceContext& context, AnswerCache& cache) {
+    const auto latest = context.store.market->latest_bar_date();
+    if (!latest) return server::failure_reply("暂无行情数据");
+    return server::json_text_reply(cache.get(context.store.market->market_version(), [&] {
+        const auto week = market::strong_week(*latest);
+        ordered_json stocks = ordered_json::array();
+        const auto closes = context.store.market->weekly_closes(week.previous_week_end, week.week_end);
+        for (const auto& stock : market::strongest(closes, kStrongCount)) {
+            stocks.push_back({{"name", stock.name},
+                              {"code", stock.code},
+                              {"change", stock.change},
+                              {"concept", stock.theme}});
+        }
+        ordered_json body;
+        body["code"] = 200;
+        body["data"] = {{"stocks", std::move(stocks)},
+                        {"period_name", week.period_name},
+                        {"update_time", core::format_dashed(week.week_end)}};
+        return server::to_json_text(body);
+    }));
+}
+
+}  // namespace
+
+void add_market_routes(server::Router& router, ServiceContext& context) {
+    auto list_cache = std::make_shared<AnswerCache>();
+    auto strong_cache = std::make_shared<AnswerCache>();
+    router.on_get("stock.php", [&context](const Request& r) { return bars(context, r); });
+    router.on_get("search.php", [&context](const Request& r) { return search(context, r); });
+    router.on_get("ram_search.php", [&context](const Request&) { return random_pick(context); });
+    router.on_get("stock_list.php",
+                  [&context, list_cache](const Request& r) { return stock_list(context, *list_cache, r); });
+    router.on_get("strong/get_strong_list.php",
+                  [&context, strong_cache](const Request&) { return strong_list(context, *strong_cache); });
+}
+
+}  // namespace handlers

@@ -1,0 +1,115 @@
+#include "handlers/record_book.h"
+
+#include <charconv>
+#include <nlohmann/json.hpp>
+
+#include "core/dates.h"
+#include "core/text.h"
+
+namespace handlers {
+
+namespace {
+
+using nlohmann::ordered_json;
+
+constexpr std::size_t kLongestKey = 32;
+constexpr std::size_t kLongestSessionId = 64;
+
+std::string session_id_of(const ordered_json& record) {
+    const auto it = record.find("session_id");
+    if (it == record.end() || !it->is_string()) return {};
+    return it->get<std::string>();
+}
+
+bool valid_session_id(std::string_view id) {
+    return !id.empty() && id.size() <= kLongestSessionId && core::is_valid_utf8(id) &&
+           !core::has_control_characters(id);
+}
+
+std::string compact(const ordered_json& value) {
+    return value.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
+}
+
+}  // namespace
+
+core::Result<std::vector<store::StoredResult>> book_rows(std::string_view all_results) {
+    std::vector<store::StoredResult> rows;
+    if (core::trim(all_results).empty()) return rows;
+    const auto book = ordered_json::parse(all_results, nullptr, false);
+    if (book.is_discarded() || !book.is_object()) return core::Failure{"记录本格式不正确"};
+    for (const auto& [key, value] : book.items()) {
+        if (key.empty() || key.size() > kLongestKey || core::has_control_characters(key)) {
+            return core::Failure{"记录日期格式不正确"};
+        }
+        const ordered_json list = value.is_array() ? value : ordered_json::array({value});
+        for (const auto& record : list) {
+            if (!record.is_object()) return core::Failure{"训练记录格式不正确"};
+            std::string id = session_id_of(record);
+            if (!id.empty() && !valid_session_id(id)) return core::Failure{"session_id 格式不正确"};
+            rows.push_back({key, std::move(id), compact(record)});
+        }
+    }
+    return rows;
+}
+
+std::string book_text(const std::vector<store::StoredResult>& rows) {
+    std::string text = "{";
+    std::string_view open_key;
+    bool first_key = true;
+    for (const auto& row : rows) {
+        if (first_key || row.date_key != open_key) {
+            if (!first_key) text += "],";
+            text += compact(ordered_json(row.date_key)) + ":[";
+            open_key = row.date_key;
+            first_key = false;
+        } else {
+            text += ',';
+        }
+        text += row.record;
+    }
+    if (!first_key) text += ']';
+    text += '}';
+    return text;
+}
+
+core::Result<store::StoredResult> appended_row(std::string_view result, long long now) {
+    const auto record = ordered_json::parse(result, nullptr, false);
+    if (record.is_discarded() || !record.is_object()) return core::Failure{"训练记录格式不正确"};
+    std::string id = session_id_of(record);
+    if (!valid_session_id(id)) return core::Failure{"训练记录缺少 session_id"};
+    // "<unix seconds>-<5 characters>": the run's completion time decides the book's date.
+    long long seconds = 0;
+    const auto dash = id.find('-');
+    const auto [end, error] = std::from_chars(id.data(), id.data() + std::min(dash, id.size()), seconds);
+    const bool timed = error == std::errc() && end == id.data() + dash && seconds > 0 && seconds <= now + 86400;
+    const int date = core::local_date_of(timed ? seconds : now);
+    return store::StoredResult{core::format_compact(date), std::move(id), compact(record)};
+}
+
+core::Result<std::unordered_set<std::string>> session_id_set(std::string_view existing_ids) {
+    std::unordered_set<std::string> ids;
+    if (core::trim(existing_ids).empty()) return ids;
+    const auto list = ordered_json::parse(existing_ids, nullptr, false);
+    if (list.is_discarded() || !list.is_array()) return core::Failure{"existing_ids 格式不正确"};
+    for (const auto& id : list) {
+        if (id.is_string()) ids.insert(id.get<std::string>());
+    }
+    return ids;
+}
+
+std::string records_missing_from(const std::vector<store::StoredResult>& rows,
+                                 const std::unordered_set<std::string>& known) {
+    std::string text = "[";
+    std::unordered_set<std::string> sent;
+    for (const auto& row : rows) {
+        if (row.session_id.empty() || known.count(row.session_id) || !sent.insert(row.session_id).second) {
+            continue;
+        }
+        if (text.size() > 1) text += ',';
+        text += row.record;
+    }
+    text += ']';
+    return text;
+}
+
+}  // namespace handlers

@@ -1,0 +1,71 @@
+#include "handlers/records.h"
+
+#include "handlers/identity.h"
+#include "handlers/record_book.h"
+
+namespace handlers {
+
+namespace {
+
+using server::Request;
+using server::Response;
+
+// A book of 3,000 records with their trades, sent as JSON text inside JSON, fits well within.
+constexpr std::size_t kRecordBookLimit = 32 * 1024 * 1024;
+
+Response success(nlohmann::ordered_json body = nlohmann::ordered_json::object()) {
+    nlohmann::ordered_json answer;
+    answer["status"] = "success";
+    answer.update(body);
+    return server::json_reply(answer);
+}
+
+Response save(ServiceContext& context, std::int64_t user_id, const Request& request) {
+    const auto text = request.fields.text("allResults");
+    if (!text) return server::failure_reply("缺少 allResults");
+    auto rows = book_rows(*text);
+    if (!rows) return server::failure_reply(rows.error());
+    context.store.records->replace_book(user_id, *rows);
+    return success({{"count", rows->size()}});
+}
+
+Response read(ServiceContext& context, std::int64_t user_id) {
+    return success({{"allResults", book_text(context.store.records->read_book(user_id))}});
+}
+
+Response append(ServiceContext& context, std::int64_t user_id, const Request& request) {
+    const auto text = request.fields.text("result");
+    if (!text) return server::failure_reply("缺少 result");
+    auto row = appended_row(*text, context.now());
+    if (!row) return server::failure_reply(row.error());
+    const bool added = context.store.records->append_result(user_id, *row);
+    return success({{"added", added}});
+}
+
+Response read_incremental(ServiceContext& context, std::int64_t user_id, const Request& request) {
+    auto known = session_id_set(request.fields.text("existing_ids").value_or(""));
+    if (!known) return server::failure_reply(known.error());
+    const auto rows = context.store.records->read_book(user_id);
+    return success({{"new_results", records_missing_from(rows, *known)}});
+}
+
+Response record_book(ServiceContext& context, const Request& request) {
+    auto caller = identify_caller(context, request);
+    if (!caller.user) return caller.refusal;
+    const auto action = request.fields.text("action").value_or("");
+    const std::int64_t user_id = caller.user->id;
+    if (action == "save") return save(context, user_id, request);
+    if (action == "read") return read(context, user_id);
+    if (action == "append") return append(context, user_id, request);
+    if (action == "read_incremental") return read_incremental(context, user_id, request);
+    return server::failure_reply("未知的操作");
+}
+
+}  // namespace
+
+void add_record_routes(server::Router& router, ServiceContext& context) {
+    router.on_post("new_allResults.php", [&context](const Request& r) { return record_book(context, r); },
+                   kRecordBookLimit);
+}
+
+}  // namespace handlers

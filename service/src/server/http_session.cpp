@@ -1,0 +1,191 @@
+#include "server/http_session.h"
+
+#include <boost/asio/dispatch.hpp>
+#include <boost/asio/post.hpp>
+#include <chrono>
+
+#include "core/log.h"
+#include "server/dispatch.h"
+
+namespace server {
+
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+
+namespace {
+
+constexpr std::size_t kHeaderLimit = 16 * 1024;
+constexpr std::size_t kGetBodyLimit = 4 * 1024;
+constexpr auto kReadTimeout = std::chrono::seconds(60);
+constexpr auto kLingerTime = std::chrono::seconds(2);
+
+std::string_view view(beast::string_view text) { return {text.data(), text.size()}; }
+
+std::string_view route_path(std::string_view target) {
+    std::string_view path = target.substr(0, target.find('?'));
+    while (path.starts_with('/')) path.remove_prefix(1);
+    return path;
+}
+
+Method method_of(http::verb verb) {
+    switch (verb) {
+        case http::verb::get: return Method::get;
+        case http::verb::post: return Method::post;
+        case http::verb::options: return Method::options;
+        default: return Method::other;
+    }
+}
+
+}  // namespace
+
+void SessionRegistry::add(const std::shared_ptr<HttpSession>& session) {
+    std::lock_guard lock(mutex_);
+    std::erase_if(sessions_, [](const auto& weak) { return weak.expired(); });
+    sessions_.push_back(session);
+}
+
+void SessionRegistry::close_idle_sessions() {
+    std::lock_guard lock(mutex_);
+    for (const auto& weak : sessions_) {
+        if (auto session = weak.lock()) session->close_if_idle();
+    }
+}
+
+std::size_t SessionRegistry::live_sessions() {
+    std::lock_guard lock(mutex_);
+    std::erase_if(sessions_, [](const auto& weak) { return weak.expired(); });
+    return sessions_.size();
+}
+
+HttpSession::HttpSession(net::ip::tcp::socket&& socket, const ServerContext& context)
+    : stream_(std::move(socket)), context_(context) {}
+
+void HttpSession::start() {
+    net::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->read_head(); });
+}
+
+void HttpSession::close_if_idle() {
+    net::post(stream_.get_executor(), [self = shared_from_this()] {
+        if (!self->busy_) self->close();
+    });
+}
+
+void HttpSession::read_head() {
+    busy_ = false;
+    if (context_.stopping) return close();
+    parser_.emplace();
+    parser_->header_limit(kHeaderLimit);
+    stream_.expires_after(kReadTimeout);
+    http::async_read_header(stream_, buffer_, *parser_,
+                            [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                                self->on_head(ec);
+                            });
+}
+
+void HttpSession::on_head(beast::error_code ec) {
+    if (ec) return close();
+    busy_ = true;
+    const auto& head = parser_->get();
+    origin_ = std::string(view(head[http::field::origin]));
+    const bool has_body = parser_->content_length().value_or(0) > 0 || parser_->chunked();
+    if (head.method() == http::verb::options) {
+        return send(context_.cors.preflight(origin_), !has_body && head.keep_alive());
+    }
+    route_ = context_.router.find(route_path(view(head.target())));
+    if (!route_) {
+        return send(transport_failure_reply(404, "未知的接口"), !has_body && head.keep_alive());
+    }
+    const std::size_t limit = head.method() == http::verb::post ? route_->body_limit : kGetBodyLimit;
+    if (parser_->content_length() && *parser_->content_length() > limit) {
+        return send(transport_failure_reply(413, "请求内容过大"), false);
+    }
+    parser_->body_limit(limit);
+    http::async_read(stream_, buffer_, *parser_,
+                     [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                         self->on_body(ec);
+                     });
+}
+
+void HttpSession::on_body(beast::error_code ec) {
+    if (ec == http::error::body_limit) return send(transport_failure_reply(413, "请求内容过大"), false);
+    if (ec) return close();
+    answer();
+}
+
+void HttpSession::answer() {
+    const auto started = std::chrono::steady_clock::now();
+    const auto& message = parser_->get();
+    Request request;
+    request.method = method_of(message.method());
+    request.origin = origin_;
+    request.host = std::string(view(message[http::field::host]));
+    request.session_token = std::string(view(message["X-Session-Token"]));
+    Response response;
+    if (!read_target(request, view(message.target()))) {
+        response = transport_failure_reply(400, "请求地址无效");
+    } else {
+        if (request.method == Method::post) {
+            read_body(request, view(message[http::field::content_type]), message.body());
+        } else {
+            request.fields = Fields::from_map(request.query);
+        }
+        response = dispatch(*route_, request);
+    }
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    logs::info("request", {{"method", std::string(view(message.method_string()))},
+                           {"path", request.path},
+                           {"status", std::to_string(response.status)},
+                           {"ms", std::to_string(ms).substr(0, 6)}});
+    send(std::move(response), message.keep_alive());
+}
+
+void HttpSession::send(Response response, bool keep_alive) {
+    context_.cors.decorate(response, origin_);
+    auto message = std::make_shared<http::response<http::string_body>>(
+        static_cast<http::status>(response.status), 11);
+    message->set(http::field::server, "chengyue-service");
+    if (!response.content_type.empty()) message->set(http::field::content_type, response.content_type);
+    message->set(http::field::cache_control, "no-store");
+    for (const auto& [name, value] : response.headers) message->insert(name, value);
+    message->body() = std::move(response.body);
+    message->keep_alive(keep_alive && !context_.stopping);
+    message->prepare_payload();
+    const bool keep = message->keep_alive();
+    http::async_write(stream_, *message,
+                      [self = shared_from_this(), message, keep](beast::error_code ec, std::size_t) {
+                          self->on_written(ec, keep);
+                      });
+}
+
+void HttpSession::on_written(beast::error_code ec, bool keep_alive) {
+    if (ec) return close();
+    if (!keep_alive) return linger_close();
+    read_head();
+}
+
+// Closing with unread request bytes would reset the connection and could destroy the answer
+// before the client reads it: stop sending, drain briefly, then close.
+void HttpSession::linger_close() {
+    beast::error_code ignored;
+    stream_.socket().shutdown(net::ip::tcp::socket::shutdown_send, ignored);
+    stream_.expires_after(kLingerTime);
+    drain();
+}
+
+void HttpSession::drain() {
+    stream_.async_read_some(net::buffer(scratch_),
+                            [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                                if (ec) return self->close();
+                                self->drain();
+                            });
+}
+
+void HttpSession::close() {
+    beast::error_code ignored;
+    stream_.socket().shutdown(net::ip::tcp::socket::shutdown_send, ignored);
+    stream_.socket().close(ignored);
+}
+
+}  // namespace server

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <atomic>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "core/result.h"
+#include "server/cors.h"
+#include "server/http_session.h"
+#include "server/router.h"
+
+namespace server {
+
+// The listening socket and the threads that run every connection on one io_context.
+class Server {
+public:
+    Server(Router router, CorsPolicy cors);
+    ~Server();
+
+    // Binds the address; port 0 takes a free port. Yields the port actually bound.
+    core::Result<unsigned short> bind(const std::string& host, unsigned short port);
+    // Serves until SIGINT or SIGTERM; answers in flight are finished, idle connections closed.
+    void run(int threads);
+
+private:
+    void accept();
+    void stop();
+    void wait_for_sessions(std::shared_ptr<boost::asio::steady_timer> timer,
+                           std::chrono::steady_clock::time_point deadline);
+
+    boost::asio::io_context io_;
+    boost::asio::ip::tcp::acceptor acceptor_;
+    Router router_;
+    CorsPolicy cors_;
+    SessionRegistry registry_;
+    std::atomic<bool> stopping_{false};
+    ServerContext context_;
+};
+
+}  // namespace server

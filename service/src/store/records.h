@@ -1,0 +1,114 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Plain records that travel between the handlers and any storage backend.
+namespace store {
+
+struct UserRecord {
+    std::int64_t id = 0;
+    std::string openid;
+    std::string userid;
+    std::string nickname;
+    std::string avatar_url;
+    std::string slogan;
+    std::int64_t train_count = 0;
+    double wealth = 0;
+    int level = 1;
+    std::string stocks_json;  // the self-chosen pool: a JSON list of {name, code}
+};
+
+struct NewAccount {
+    std::string openid;
+    std::string login_name;
+    std::string password_hash;
+    std::string nickname;
+    std::string avatar_url;
+    std::string slogan;
+    std::string stocks_json;
+    std::int64_t created_at = 0;
+};
+
+struct LoginSecret {
+    std::int64_t user_id = 0;
+    std::string password_hash;
+};
+
+struct ProfileUpdate {
+    std::string nickname;
+    std::string avatar_url;
+    std::string slogan;
+    std::string stocks_json;
+    std::int64_t train_count = 0;
+    double wealth = 0;
+};
+
+// One result record of the record book, filed under its date key in book order.
+struct StoredResult {
+    std::string date_key;
+    std::string session_id;  // empty when the record has none
+    std::string record;      // the record's JSON text as the client wrote it
+};
+
+struct CommunityFigures {
+    std::int64_t users = 0;
+    std::int64_t results = 0;
+};
+
+struct Notice {
+    std::int64_t id = 0;
+    std::string title;
+    std::string summary;
+    std::string content;
+    std::string created_at;
+    bool important = false;
+};
+
+// Market data. Prices are thousandths of a yuan, so that stored values are exact.
+struct StockSummary {
+    std::string ts_code;
+    std::string name;
+    std::string cnspell;
+};
+
+struct StockEntry {
+    std::string ts_code;  // "000001.SZ"
+    std::string name;     // current short name, ST prefix included
+    std::string cnspell;  // lower-case pinyin initials of the name
+    std::string board;
+    std::string theme;
+    std::string source;  // "demo" or "import"
+};
+
+struct DailyBar {
+    int date = 0;
+    std::int64_t open = 0;
+    std::int64_t high = 0;
+    std::int64_t low = 0;
+    std::int64_t close = 0;
+    double volume = 0;  // lots of 100 shares
+};
+
+// The short name a stock traded under from first_date to last_date, both inclusive.
+struct NamePeriod {
+    int first_date = 0;
+    int last_date = 0;
+    std::string name;
+};
+
+struct StockData {
+    StockEntry stock;
+    std::vector<NamePeriod> names;  // may be empty when the source carries no names
+    std::vector<DailyBar> bars;     // ascending
+};
+
+struct WeeklyClose {
+    StockSummary stock;
+    std::string theme;
+    std::int64_t week_close = 0;
+    std::int64_t previous_close = 0;
+};
+
+}  // namespace store

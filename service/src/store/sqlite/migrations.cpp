@@ -1,0 +1,150 @@
+#include "store/sqlite/migrations.h"
+
+#include <sodium.h>
+
+#include <array>
+#include <string>
+
+namespace store::sqlite {
+
+namespace {
+
+constexpr const char* kAccountsSchema = R"sql(
+CREATE TABLE users (
+    id INTEGER PRIMARY KEY,
+    openid TEXT NOT NULL UNIQUE,
+    userid TEXT NOT NULL UNIQUE,
+    login_name TEXT NOT NULL UNIQUE COLLATE NOCASE,
+    password_hash TEXT NOT NULL,
+    nickname TEXT NOT NULL,
+    avatar_url TEXT NOT NULL,
+    slogan TEXT NOT NULL,
+    train_count INTEGER NOT NULL DEFAULT 0,
+    wealth REAL NOT NULL DEFAULT 0,
+    level INTEGER NOT NULL DEFAULT 1,
+    stocks TEXT NOT NULL,
+    created_at INTEGER NOT NULL);
+CREATE TABLE login_codes (
+    code_hash TEXT PRIMARY KEY,
+    user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+    expires_at INTEGER NOT NULL);
+CREATE TABLE sessions (
+    token_hash TEXT PRIMARY KEY,
+    user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+    created_at INTEGER NOT NULL,
+    expires_at INTEGER NOT NULL);
+CREATE INDEX sessions_by_user ON sessions(user_id);
+CREATE TABLE page_nonces (
+    nonce_hash TEXT PRIMARY KEY,
+    expires_at INTEGER NOT NULL);
+CREATE TABLE settings (
+    user_id INTEGER PRIMARY KEY REFERENCES users(id) ON DELETE CASCADE,
+    record TEXT NOT NULL,
+    updated_at INTEGER NOT NULL);
+CREATE TABLE results (
+    user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+    date_key TEXT NOT NULL,
+    position INTEGER NOT NULL,
+    session_id TEXT NOT NULL,
+    record TEXT NOT NULL,
+    PRIMARY KEY (user_id, date_key, position)) WITHOUT ROWID;
+CREATE INDEX results_by_session ON results(user_id, session_id);
+)sql";
+
+constexpr const char* kMarketSchema = R"sql(
+CREATE TABLE stocks (
+    id INTEGER PRIMARY KEY,
+    ts_code TEXT NOT NULL UNIQUE,
+    name TEXT NOT NULL,
+    cnspell TEXT NOT NULL,
+    board TEXT NOT NULL,
+    concept TEXT NOT NULL DEFAULT '',
+    source TEXT NOT NULL);
+CREATE TABLE stock_names (
+    stock_id INTEGER NOT NULL REFERENCES stocks(id) ON DELETE CASCADE,
+    first_date INTEGER NOT NULL,
+    last_date INTEGER NOT NULL,
+    name TEXT NOT NULL,
+    PRIMARY KEY (stock_id, first_date)) WITHOUT ROWID;
+CREATE TABLE bars (
+    stock_id INTEGER NOT NULL,
+    trade_date INTEGER NOT NULL,
+    open INTEGER NOT NULL,
+    high INTEGER NOT NULL,
+    low INTEGER NOT NULL,
+    close INTEGER NOT NULL,
+    volume REAL NOT NULL,
+    PRIMARY KEY (stock_id, trade_date)) WITHOUT ROWID;
+CREATE TABLE meta (
+    key TEXT PRIMARY KEY,
+    value TEXT NOT NULL);
+)sql";
+
+constexpr const char* kContentSchema = R"sql(
+CREATE TABLE notices (
+    id INTEGER PRIMARY KEY,
+    title TEXT NOT NULL,
+    summary TEXT NOT NULL,
+    content TEXT NOT NULL,
+    created_at TEXT NOT NULL,
+    important INTEGER NOT NULL DEFAULT 0);
+INSERT INTO notices (title, summary, content, created_at, important) VALUES
+  ('欢迎来到澄岳训练营', '在历史K线上练习交易，熟能生巧。',
+   '澄岳训练营让您在A股历史日K线上练习买卖：选择标的与时间窗口，逐日揭示K线，按收盘价交易，结束后查看收益、回撤与胜率。训练记录会同步到本机服务。',
+   '2026-01-01 09:00:00', 0),
+  ('行情数据说明', '默认行情为演示数据，由程序生成。',
+   '首次启动时，服务会生成一套确定的演示行情（股票名称与价格均为模拟，仅供练习）。如需使用真实行情，请按说明导入 CSV 数据文件。',
+   '2026-01-01 09:05:00', 1);
+)sql";
+
+// Each install gets its own prefix so that versions of two databases never look alike.
+std::string install_id() {
+    std::array<unsigned char, 6> bytes{};
+    randombytes_buf(bytes.data(), bytes.size());
+    std::string text;
+    static constexpr char kHex[] = "0123456789abcdef";
+    for (unsigned char b : bytes) {
+        text += kHex[b >> 4];
+        text += kHex[b & 15];
+    }
+    return text;
+}
+
+constexpr const char* kInsertMeta = "INSERT INTO meta (key, value) VALUES (?, ?)";
+
+void seed_meta(Connection& connection) {
+    connection.use(kInsertMeta).bind(1, "install_id").bind(2, install_id()).run();
+    connection.use(kInsertMeta).bind(1, "universe_changes").bind(2, "0").run();
+    connection.use(kInsertMeta).bind(1, "market_changes").bind(2, "0").run();
+}
+
+}  // namespace
+
+int schema_version(Connection& connection) {
+    auto query = connection.use("PRAGMA user_version");
+    query.step();
+    return int(query.int64(0));
+}
+
+void migrate(Connection& connection) {
+    if (sodium_init() < 0) throw StoreError("libsodium failed to start");
+    using Step = void (*)(Connection&);
+    static constexpr std::array<Step, 1> kSteps = {
+        [](Connection& c) {
+            c.exec(kAccountsSchema);
+            c.exec(kMarketSchema);
+            c.exec(kContentSchema);
+            seed_meta(c);
+        },
+    };
+    for (int version = schema_version(connection); version < int(kSteps.size()); ++version) {
+        Transaction transaction(connection);
+        // Another process may have migrated while we waited for the write lock.
+        if (schema_version(connection) > version) continue;
+        kSteps[version](connection);
+        connection.exec("PRAGMA user_version = " + std::to_string(version + 1));
+        transaction.commit();
+    }
+}
+
+}  // namespace store::sqlite
