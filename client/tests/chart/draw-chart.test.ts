@@ -1,4 +1,5 @@
-import { beforeEach, describe, expect, it } from 'vitest'
+import type { EChartsType } from 'echarts'
+import { beforeEach, describe, expect, expectTypeOf, it } from 'vitest'
 import { storage } from '../../app/storage'
 import type { Bar } from '../../chart/bar'
 import type { ChartHandle } from '../../chart/chart-handle'
@@ -41,4 +42,8 @@ describe('first drawing', () => {
     expect(displayedBarAt(0)).toEqual(weeks[0])
     expect(tooltip.formatter(hovered)).toContain(`收${weeks[0][2].toFixed(2)}`)
   })
+})
+
+it('takes an ECharts instance as the chart handle', () => {
+  expectTypeOf<EChartsType>().toExtend<ChartHandle>()
 })
