@@ -14,7 +14,7 @@ import { PALETTE, TEXT } from './colors'
 import { grids, xAxes, yAxes } from './layout'
 import type { ChartMark } from './marks'
 import { firstDrawStartMark } from './marks'
-import type { PaneSeriesSpec } from './pane-series'
+import type { PaneSeries } from './pane-series'
 import { lineOf, paneSeriesList } from './pane-series'
 import { candleSeries, candleValue, lineSeries, macdBarSeries, volumeItem, volumeSeries } from './series-options'
 import type { BarLookup } from './tooltip'
@@ -34,11 +34,11 @@ export interface ChartOptionExtras {
   screen?: ScreenSize
 }
 
-function indicatorSeries(spec: PaneSeriesSpec, bars: readonly Bar[], lines: IndicatorResult): SeriesOption {
-  const { ref } = spec
-  if (ref.kind === 'volume') return volumeSeries(spec, bars.map((bar) => volumeItem(bar, 'first')))
-  if (ref.kind === 'macd' && ref.line === 'bar') return macdBarSeries(spec, lines.MACD.bar)
-  return lineSeries(spec, lineOf(lines, ref))
+function indicatorSeries(item: PaneSeries, bars: readonly Bar[], lines: IndicatorResult): SeriesOption {
+  const { ref } = item
+  if (ref.kind === 'volume') return volumeSeries(item, bars.map((bar) => volumeItem(bar, 'first')))
+  if (ref.kind === 'macd' && ref.line === 'bar') return macdBarSeries(item, lines.MACD.bar)
+  return lineSeries(item, lineOf(lines, ref))
 }
 
 export function buildChartOption(chart: ChartHandle | null, bars: readonly Bar[], settings: TrainingSettings, extras: ChartOptionExtras = {}): EChartsOption {
@@ -57,7 +57,7 @@ export function buildChartOption(chart: ChartHandle | null, bars: readonly Bar[]
     yAxis: yAxes(),
     // One pointer across the three panes, so the tooltip lists the series of every pane.
     axisPointer: { link: [{ xAxisIndex: 'all' }] },
-    series: [candleSeries(bars.map(candleValue), marks), ...paneSeriesList(settings).map((spec) => indicatorSeries(spec, bars, lines))],
+    series: [candleSeries(bars.map(candleValue), marks), ...paneSeriesList(settings).map((item) => indicatorSeries(item, bars, lines))],
     dataZoom: [{ type: 'inside', xAxisIndex: [0, 1, 2], start: zoom.start, end: zoom.end }],
     toolbox: toolbox(chart),
     tooltip: tooltip(extras.barAt ?? ((i) => bars[i])),

@@ -13,7 +13,7 @@ export type LineRef =
   | { kind: 'kdj'; line: 'k' | 'd' | 'j' }
   | { kind: 'boll'; line: 'upper' | 'middle' | 'lower' }
 
-export interface PaneSeriesSpec {
+export interface PaneSeries {
   // Unique in the description, so that stepping patches can address a series by it.
   id: string
   name: string
@@ -24,7 +24,7 @@ export interface PaneSeriesSpec {
   width: number
 }
 
-type Draft = Omit<PaneSeriesSpec, 'id' | 'pane'>
+type Draft = Omit<PaneSeries, 'id' | 'pane'>
 
 // MA periods drawn: the entries that read as finite numbers above 0, in list order.
 export function drawnMAPeriods(maList: readonly unknown[]): Array<{ entry: unknown; period: number }> {
@@ -57,34 +57,34 @@ function indicatorSeries(indicator: string, settings: TrainingSettings): Draft[]
 
 // Series of every pane assignment in stored order. An assignment outside the three panes has no axes
 // to bind to and contributes nothing, like an unknown indicator.
-export function paneSeriesList(settings: TrainingSettings): PaneSeriesSpec[] {
+export function paneSeriesList(settings: TrainingSettings): PaneSeries[] {
   const seen = new Map<string, number>()
-  const specs: PaneSeriesSpec[] = []
+  const items: PaneSeries[] = []
   for (const { indicator, position } of settings.series) {
     if (!isPane(position)) continue
     for (const draft of indicatorSeries(indicator, settings)) {
       const base = `${position}:${draft.name}`
       const count = seen.get(base) ?? 0
       seen.set(base, count + 1)
-      specs.push({ ...draft, id: count === 0 ? base : `${base}#${count}`, pane: position })
+      items.push({ ...draft, id: count === 0 ? base : `${base}#${count}`, pane: position })
     }
   }
-  return specs
+  return items
 }
 
 // A stepping update lists the volume bars before their averages.
-export function steppingOrder(specs: readonly PaneSeriesSpec[]): PaneSeriesSpec[] {
-  const result: PaneSeriesSpec[] = []
-  for (let i = 0; i < specs.length; i++) {
-    const spec = specs[i]
-    if (spec.ref.kind !== 'vma') {
-      result.push(spec)
+export function steppingOrder(items: readonly PaneSeries[]): PaneSeries[] {
+  const result: PaneSeries[] = []
+  for (let i = 0; i < items.length; i++) {
+    const item = items[i]
+    if (item.ref.kind !== 'vma') {
+      result.push(item)
       continue
     }
     // A run of VMA lines is always followed by its volume bars.
     let end = i
-    while (specs[end].ref.kind === 'vma') end++
-    result.push(specs[end], ...specs.slice(i, end))
+    while (items[end].ref.kind === 'vma') end++
+    result.push(items[end], ...items.slice(i, end))
     i = end
   }
   return result

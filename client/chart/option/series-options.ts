@@ -4,7 +4,7 @@ import type { Bar } from '../bar'
 import { CLOSE, HIGH, LOW, OPEN, VOLUME } from '../bar'
 import * as C from './colors'
 import type { ChartMark } from './marks'
-import type { PaneSeriesSpec } from './pane-series'
+import type { PaneSeries } from './pane-series'
 
 export const CANDLE_ID = 'candles'
 export const CANDLE_NAME = '日K'
@@ -46,10 +46,10 @@ export function volumeItem(bar: Bar, style: VolumeStyle): VolumeItem {
   return { value: bar[VOLUME], itemStyle: rising ? { color: C.STEP_RISE_FILL, borderColor: C.STEP_RISE_BORDER } : { color: C.STEP_FALL_FILL, borderColor: C.STEP_FALL_BORDER } }
 }
 
-const axes = (spec: PaneSeriesSpec): { xAxisIndex: number; yAxisIndex: number } => ({ xAxisIndex: spec.pane, yAxisIndex: spec.pane })
+const axes = (item: PaneSeries): { xAxisIndex: number; yAxisIndex: number } => ({ xAxisIndex: item.pane, yAxisIndex: item.pane })
 
-export function volumeSeries(spec: PaneSeriesSpec, items: readonly VolumeItem[]): BarSeriesOption {
-  return { id: spec.id, type: 'bar', name: spec.name, ...axes(spec), data: items as VolumeItem[], barWidth: '50%', itemStyle: { opacity: 0.9, borderWidth: 1.2 } }
+export function volumeSeries(item: PaneSeries, items: readonly VolumeItem[]): BarSeriesOption {
+  return { id: item.id, type: 'bar', name: item.name, ...axes(item), data: items as VolumeItem[], barWidth: '50%', itemStyle: { opacity: 0.9, borderWidth: 1.2 } }
 }
 
 // A MACD bar of exactly 0 takes the falling colour.
@@ -57,24 +57,24 @@ export function macdBarColor(params: { value?: unknown }): string {
   return Number(params.value) > 0 ? C.MACD_BAR_UP : C.MACD_BAR_DOWN
 }
 
-export function macdBarSeries(spec: PaneSeriesSpec, values: readonly unknown[]): BarSeriesOption {
-  return { id: spec.id, type: 'bar', name: spec.name, ...axes(spec), data: values as number[], barWidth: 1.2, itemStyle: { color: macdBarColor as never } }
+export function macdBarSeries(item: PaneSeries, values: readonly unknown[]): BarSeriesOption {
+  return { id: item.id, type: 'bar', name: item.name, ...axes(item), data: values as number[], barWidth: 1.2, itemStyle: { color: macdBarColor as never } }
 }
 
 // Smoothed, without point symbols; null and "-" leave gaps. DIF glows when highlighted.
-export function lineSeries(spec: PaneSeriesSpec, values: readonly unknown[]): LineSeriesOption {
+export function lineSeries(item: PaneSeries, values: readonly unknown[]): LineSeriesOption {
   const series: LineSeriesOption = {
-    id: spec.id,
+    id: item.id,
     type: 'line',
-    name: spec.name,
-    ...axes(spec),
+    name: item.name,
+    ...axes(item),
     data: values as number[],
     smooth: true,
     symbol: 'none',
     showSymbol: false,
-    lineStyle: spec.color === undefined ? { width: spec.width } : { width: spec.width, color: spec.color },
+    lineStyle: item.color === undefined ? { width: item.width } : { width: item.width, color: item.color },
   }
-  if (spec.color !== undefined) series.itemStyle = { color: spec.color }
-  if (spec.name === 'MACD DIF') series.emphasis = { lineStyle: { width: spec.width, shadowBlur: 8, shadowColor: C.BLUE } }
+  if (item.color !== undefined) series.itemStyle = { color: item.color }
+  if (item.name === 'MACD DIF') series.emphasis = { lineStyle: { width: item.width, shadowBlur: 8, shadowColor: C.BLUE } }
   return series
 }

@@ -16,7 +16,7 @@ import type { TrainingSettings } from '../settings'
 import type { Span } from '../zoom'
 import { PANE_COUNT } from './layout'
 import type { ChartMark } from './marks'
-import type { PaneSeriesSpec } from './pane-series'
+import type { PaneSeries } from './pane-series'
 import { lineOf, paneSeriesList, steppingOrder } from './pane-series'
 import type { CandleValue, VolumeItem } from './series-options'
 import { candleSeries, candleValue, lineSeries, macdBarSeries, volumeItem, volumeSeries } from './series-options'
@@ -50,7 +50,7 @@ export function createChartStepper(settings: TrainingSettings, fastRender: boole
   const batch: BatchLines = createBatchLines(settings)
   const incremental = fastRender ? createIncrementer(settings) : null
   const drawn: IndicatorResult = (incremental ?? batch).getResult()
-  const specs = steppingOrder(paneSeriesList(settings))
+  const items = steppingOrder(paneSeriesList(settings))
   // The stepping update hides the MACD warm-up (entries below slow − 1) instead of drawing zeros.
   const hiddenBelow = (toPeriod(settings.macdList[1]) ?? 1) - 1
   const macdShown = { dif: [] as Array<number | null>, dea: [] as Array<number | null>, bar: [] as Array<number | null> }
@@ -70,11 +70,11 @@ export function createChartStepper(settings: TrainingSettings, fastRender: boole
     lastBar = bar
   }
 
-  function seriesOf(spec: PaneSeriesSpec): SeriesOption {
-    const { ref } = spec
-    if (ref.kind === 'volume') return volumeSeries(spec, volumes)
-    if (ref.kind === 'macd') return ref.line === 'bar' ? macdBarSeries(spec, macdShown.bar) : lineSeries(spec, macdShown[ref.line])
-    return lineSeries(spec, lineOf(drawn, ref))
+  function seriesOf(item: PaneSeries): SeriesOption {
+    const { ref } = item
+    if (ref.kind === 'volume') return volumeSeries(item, volumes)
+    if (ref.kind === 'macd') return ref.line === 'bar' ? macdBarSeries(item, macdShown.bar) : lineSeries(item, macdShown[ref.line])
+    return lineSeries(item, lineOf(drawn, ref))
   }
 
   return {
@@ -93,7 +93,7 @@ export function createChartStepper(settings: TrainingSettings, fastRender: boole
     patch(input = {}) {
       const option: EChartsOption = {
         xAxis: Array.from({ length: PANE_COUNT }, () => ({ data: dates })),
-        series: [candleSeries(candles, input.marks), ...specs.map(seriesOf)],
+        series: [candleSeries(candles, input.marks), ...items.map(seriesOf)],
       }
       if (input.zoom !== undefined) option.dataZoom = [{ type: 'inside', start: input.zoom.start, end: input.zoom.end }]
       return option
