@@ -5,6 +5,7 @@ import type { ChartHandle } from '../../chart/chart-handle'
 import { calculateMA } from '../../chart/indicators/ma'
 import { calculateMACD } from '../../chart/indicators/macd'
 import { buildChartOption } from '../../chart/option/build-chart-option'
+import { buyMark, playerBadge, sellMark } from '../../chart/option/marks'
 import type { HoveredItem } from '../../chart/option/tooltip'
 import { tooltipLines } from '../../chart/option/tooltip'
 import type { TrainingSettings } from '../../chart/settings'
@@ -172,5 +173,22 @@ describe('tooltip text', () => {
   it('leaves out the price line when the displayed series has no bar there, and "-" for a missing price', () => {
     expect(tooltipLines([{ ...item('line', 'MA5', 1), dataIndex: 7 }], at)).toEqual(['MA5: 1.00'])
     expect(tooltipLines([item('line', 'MA5', 1)], () => ['x', NaN, 1, 1, 1, NaN])).toEqual(['开-  收1.00  低1.00  高1.00  量-', 'MA5: 1.00'])
+  })
+})
+
+describe('trade marks', () => {
+  it.each([
+    ['a buy below the low, pointing up', buyMark('20240102', 9.5, 0.456), { coord: ['20240102', 9.5], name: 'B46', symbolRotate: 0, symbolOffset: [0, 10], label: { position: 'bottom', color: '#ef232a' } }],
+    ['a sell above the high, pointing down', sellMark('20240102', 11, 1), { coord: ['20240102', 11], name: 'S100', symbolRotate: 180, symbolOffset: [0, -10], label: { position: 'top', color: '#14b143' } }],
+    ['a landscape sell: 6 px and size 18', sellMark('20240102', 11, 0.25, { offset: 6, size: 18 }), { name: 'S25', symbolOffset: [0, -6], symbolSize: 18 }],
+  ])('%s', (_, mark, expected) => {
+    expect(mark).toMatchObject({ symbol: 'arrow', label: { show: true }, ...expected })
+  })
+
+  it('draws a player badge as an image without a label', () => {
+    const badge = playerBadge('20240102', 9.5, 'sell', '他', { size: 20, offsetY: 12 })
+    expect(badge.symbol).toMatch(/^image:\/\/data:image\/svg\+xml/)
+    expect(decodeURIComponent(String(badge.symbol))).toContain('#14b143')
+    expect(badge).toMatchObject({ label: { show: false }, symbolSize: 20, symbolOffset: [0, 12] })
   })
 })
