@@ -1,7 +1,7 @@
 // Shared set-up of the browser tests: our own serve tool (the shell's server without a window)
 // and Debian's Chromium driven by playwright-core.
 import { spawn } from 'node:child_process'
-import { mkdtempSync, readFileSync, mkdirSync, rmSync } from 'node:fs'
+import { existsSync, mkdtempSync, readFileSync, mkdirSync, rmSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { join, resolve } from 'node:path'
 import { chromium } from 'playwright-core'
@@ -73,4 +73,66 @@ export async function until(condition, what, timeoutMs = 10000) {
 export function artifactPath(name) {
   mkdirSync(ARTIFACTS, { recursive: true })
   return join(ARTIFACTS, name)
+}
+
+// The real local service on the address the client is built for, with a fresh database.
+export const SERVICE_PORT = 8780
+
+export async function startService() {
+  const dir = mkdtempSync(join(tmpdir(), 'service-'))
+  const portFile = join(dir, 'port')
+  const child = spawn(
+    join(BUILD, 'service/chengyue-service'),
+    ['serve', '--listen', `127.0.0.1:${SERVICE_PORT}`, '--data-dir', dir, '--port-file', portFile, '--demo-stocks', '60'],
+    { stdio: ['ignore', 'ignore', 'pipe'], env: { ...process.env, XDG_CONFIG_HOME: dir } },
+  )
+  let errors = ''
+  child.stderr.on('data', (chunk) => (errors += chunk))
+  const exited = new Promise((resolveExit) => child.on('exit', resolveExit))
+  await until(async () => {
+    if (child.exitCode !== null) throw new Error(`service exited: ${errors.slice(-2000)}`)
+    return existsSync(portFile)
+  }, 'the service to listen', 120000)
+  return {
+    url: `http://127.0.0.1:${SERVICE_PORT}/`,
+    async stop() {
+      child.kill('SIGTERM')
+      await exited
+      rmSync(dir, { recursive: true, force: true })
+    },
+  }
+}
+
+/** Reads a key of the client's storage as the page sees it (IndexedDB first, then localStorage). */
+export async function readClientStorage(page, key) {
+  return page.evaluate(async (k) => {
+    const fromDb = await new Promise((resolveRead) => {
+      const open = indexedDB.open('chengyue-storage', 1)
+      open.onupgradeneeded = () => open.result.createObjectStore('kv')
+      open.onsuccess = () => {
+        const get = open.result.transaction('kv').objectStore('kv').get(k)
+        get.onsuccess = () => resolveRead(get.result)
+        get.onerror = () => resolveRead(undefined)
+      }
+      open.onerror = () => resolveRead(undefined)
+    })
+    const text = fromDb ?? localStorage.getItem(k)
+    return text == null ? '' : JSON.parse(text)
+  }, key)
+}
+
+/** Writes a key straight into the client's IndexedDB store (read by the client at its next start). */
+export async function writeClientDatabase(page, key, value) {
+  await page.evaluate(async ([k, v]) => {
+    await new Promise((resolveWrite, reject) => {
+      const open = indexedDB.open('chengyue-storage', 1)
+      open.onupgradeneeded = () => open.result.createObjectStore('kv')
+      open.onsuccess = () => {
+        const tx = open.result.transaction('kv', 'readwrite')
+        tx.objectStore('kv').put(JSON.stringify(v), k)
+        tx.oncomplete = resolveWrite
+        tx.onerror = () => reject(tx.error)
+      }
+    })
+  }, [key, value])
 }

@@ -1,0 +1,97 @@
+// The client frame against the real service: logged-out home, login through the service's login
+// page, the "my" page with points and logout, and the record book following the user.
+import { test, before, after } from 'node:test'
+import assert from 'node:assert/strict'
+import {
+  artifactPath, launchBrowser, readClientStorage, startServe, startService, until, writeClientDatabase,
+} from './harness.mjs'
+
+let serve, service, browser
+const account = { name: `e2e${Date.now() % 1_000_000}`, password: 'secret-pass-1', nickname: '测试交易员' }
+const record = {
+  session_id: '1750000000-ab12c', startDate: '20240105', endDate: '20240610', stockName: '平安银行',
+  stockCode: '000001.SZ', totalReturnRate: '12.34', transactions: [],
+}
+
+before(async () => {
+  service = await startService()
+  serve = await startServe()
+  browser = await launchBrowser()
+})
+
+after(async () => {
+  await browser?.close()
+  await serve?.stop()
+  await service?.stop()
+})
+
+async function freshPage() {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 820 } })
+  await context.addInitScript(serve.bridgeScript)
+  const page = await context.newPage()
+  page.on('pageerror', (error) => console.error('page error:', error.message))
+  await page.goto(`${serve.origin}/index.html`)
+  return page
+}
+
+async function logIn(page, mode) {
+  await page.getByRole('button', { name: '微信登录' }).first().click()
+  await page.getByText('我已阅读并同意').click()
+  await page.getByRole('button', { name: '微信扫码登录' }).click()
+  await page.waitForURL(/127\.0\.0\.1:8780\/login/)
+  const form = page.locator('form', { has: page.locator(`input[name=mode][value=${mode}]`) })
+  await form.locator('input[name=name]').fill(account.name)
+  await form.locator('input[name=password]').fill(account.password)
+  if (mode === 'signup') await form.locator('input[name=nickname]').fill(account.nickname)
+  await form.getByRole('button').click()
+  await page.waitForURL(new RegExp(`^${serve.origin}/index\\.html#/pages/index/index$`))
+  await page.getByText(account.nickname).first().waitFor()
+}
+
+test('a new user signs up, sees the home and my pages, logs out, and gets the record book back', async () => {
+  const page = await freshPage()
+  await page.getByRole('button', { name: '微信登录' }).waitFor()
+  assert.equal(await page.getByText('交易员 · LV').count(), 0)
+  await page.getByText('训练模式').waitFor()
+  await page.screenshot({ path: artifactPath('home-logged-out.png') })
+
+  await logIn(page, 'signup')
+  await page.getByText('交易员 · LV1').waitFor()
+  assert.doesNotMatch(page.url(), /code=|state=/, 'the login callback is removed from the address')
+  const user = await readClientStorage(page, 'userInfo')
+  assert.equal(user.nickname, account.nickname)
+  assert.ok(user.openid && user.session_token)
+  await until(async () => (await readClientStorage(page, 'settings')).mode === '竖屏', 'the settings after login')
+  await page.screenshot({ path: artifactPath('home-logged-in.png') })
+
+  // A record book written while logged in goes to the service with the logout.
+  await writeClientDatabase(page, 'allResults', { '20240105': [record] })
+  await page.reload()
+  await page.getByText(account.nickname).first().waitFor()
+  await page.getByRole('button', { name: '我的' }).click()
+  await page.getByText('我的积分').waitFor()
+  assert.equal(await page.locator('.point-value').innerText(), '0')
+  await page.screenshot({ path: artifactPath('my-logged-in.png') })
+  await page.getByRole('button', { name: '退出登录' }).click()
+  await page.getByText('已退出登录').waitFor()
+  await page.getByRole('button', { name: '微信登录' }).waitFor()
+  assert.equal(await readClientStorage(page, 'allResults'), '')
+  await page.context().close()
+
+  const again = await freshPage()
+  await logIn(again, 'signin')
+  await until(async () => {
+    const book = await readClientStorage(again, 'allResults')
+    return book && book['20240105']?.[0]?.session_id === record.session_id
+  }, 'the record book read back from the service')
+  await again.context().close()
+})
+
+test('a login callback with a state this client did not make is refused', async () => {
+  const page = await freshPage()
+  await page.goto(`${serve.origin}/index.html?code=forged&state=forged#/pages/index/index`)
+  await page.getByText('登录校验失败，请重新登录').waitFor()
+  assert.doesNotMatch(page.url(), /code=/)
+  assert.equal(await page.getByRole('button', { name: '微信登录' }).count(), 1)
+  await page.context().close()
+})
