@@ -17,6 +17,7 @@ namespace {
 
 constexpr std::size_t kHeaderLimit = 16 * 1024;
 constexpr std::size_t kGetBodyLimit = 4 * 1024;
+constexpr std::size_t kLargestBodyLimit = 64 * 1024 * 1024;
 constexpr auto kReadTimeout = std::chrono::seconds(60);
 constexpr auto kLingerTime = std::chrono::seconds(2);
 
@@ -76,6 +77,9 @@ void HttpSession::read_head() {
     if (context_.stopping) return close();
     parser_.emplace();
     parser_->header_limit(kHeaderLimit);
+    // The parser weighs a declared length against this while reading the head; the route's own
+    // limit is applied once the route is known.
+    parser_->body_limit(kLargestBodyLimit);
     stream_.expires_after(kReadTimeout);
     http::async_read_header(stream_, buffer_, *parser_,
                             [self = shared_from_this()](beast::error_code ec, std::size_t) {
@@ -84,6 +88,7 @@ void HttpSession::read_head() {
 }
 
 void HttpSession::on_head(beast::error_code ec) {
+    if (ec == http::error::body_limit) return send(transport_failure_reply(413, "请求内容过大"), false);
     if (ec) return close();
     busy_ = true;
     const auto& head = parser_->get();
@@ -109,7 +114,10 @@ void HttpSession::on_head(beast::error_code ec) {
 
 void HttpSession::on_body(beast::error_code ec) {
     if (ec == http::error::body_limit) return send(transport_failure_reply(413, "请求内容过大"), false);
-    if (ec) return close();
+    if (ec) {
+        logs::warn("request_unread", {{"reason", ec.message()}});
+        return close();
+    }
     answer();
 }
 
