@@ -113,8 +113,14 @@ std::string display_name(std::string_view day_name) {
 bool is_st_name(std::string_view name) {
     const std::string clean = clean_name(name);
     const std::string_view rest = without_ex_marks(clean);
-    return starts_with(rest, "ST") || starts_with(rest, "*ST") || starts_with(rest, "S*ST") ||
-           starts_with(rest, "SST");
+    for (std::string_view mark : {"ST", "*ST", "S*ST", "SST"}) {
+        // "ST" must be the whole prefix: a Latin word such as "STAR" is part of a name.
+        if (starts_with(rest, mark)) {
+            const char next = rest.size() > mark.size() ? rest[mark.size()] : '\0';
+            if (!((next >= 'A' && next <= 'Z') || (next >= 'a' && next <= 'z'))) return true;
+        }
+    }
+    return false;
 }
 
 double limit_rate(std::string_view ts_code, bool st, int date) {
