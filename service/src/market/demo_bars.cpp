@@ -92,10 +92,10 @@ DemoSeries demo_series(const DemoStock& stock, const MarketMoves& market, int la
 
         // News days: sharp moves that often run on after a limit-up close.
         double jump = 0;
-        const double jump_chance = limit_up_yesterday ? 0.38 : 0.013;
+        const double jump_chance = limit_up_yesterday ? 0.5 : 0.026;
         if (random.chance(jump_chance)) {
             const bool rising = limit_up_yesterday || random.chance(0.62);
-            jump = (rising ? 1 : -1) * random.uniform(0.04, 0.12);
+            jump = (rising ? 1 : -1) * random.uniform(0.05, 0.13);
         }
         // A slow pull towards a rising anchor keeps prices within sensible bounds.
         const double anchor = anchor_start + 0.00012 * double(age);
@@ -124,9 +124,9 @@ DemoSeries demo_series(const DemoStock& stock, const MarketMoves& market, int la
         bar.low = std::min({to_thousandths(low), bar.open, bar.close});
 
         // Turnover persists from day to day and swells on big moves.
-        volume_mood = 0.82 * volume_mood + 0.22 * random.normal();
+        volume_mood = 0.93 * volume_mood + 0.16 * random.normal();
         const double change = double(bar.close - previous_close) / double(previous_close);
-        double lots = stock.base_volume * std::exp(volume_mood + 6.0 * std::abs(change));
+        double lots = stock.base_volume * std::exp(volume_mood + 4.0 * std::abs(change));
         if (sealed) lots *= 0.25;
         bar.volume = std::round(lots);
         series.bars.push_back(bar);

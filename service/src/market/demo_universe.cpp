@@ -51,7 +51,7 @@ void shape_stock(DemoStock& stock, int first_listing) {
     stock.listed = std::max(stock.listed, first_listing);
     if (!is_trading_day(stock.listed)) stock.listed = next_trading_day(stock.listed);
     stock.start_price = std::exp(random.uniform(std::log(3.0), std::log(40.0)));
-    stock.volatility = random.uniform(0.016, 0.026);
+    stock.volatility = random.uniform(0.019, 0.031);
     stock.beta = random.uniform(0.6, 1.3);
     stock.base_volume = std::exp(random.uniform(std::log(2e4), std::log(6e5)));
     if (stock.theme.empty()) {
