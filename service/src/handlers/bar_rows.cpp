@@ -2,9 +2,7 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 
-#include "core/dates.h"
 
 namespace handlers {
 
@@ -19,19 +17,29 @@ std::string volume_text(double volume) {
     return error == std::errc() ? std::string(text, end) : "0";
 }
 
+void append_date(std::string& text, int ymd) {
+    char digits[8];
+    for (int i = 7; i >= 0; --i, ymd /= 10) digits[i] = char('0' + ymd % 10);
+    text.append(digits, 8);
+}
+
 }  // namespace
 
 std::string price_text(std::int64_t thousandths) {
-    char text[32];
-    const bool negative = thousandths < 0;
-    const std::int64_t value = negative ? -thousandths : thousandths;
-    if (value % 10 == 0) {
-        std::snprintf(text, sizeof text, "%s%lld.%02lld", negative ? "-" : "", (long long)(value / 1000),
-                      (long long)(value % 1000 / 10));
-    } else {
-        std::snprintf(text, sizeof text, "%s%lld.%03lld", negative ? "-" : "", (long long)(value / 1000),
-                      (long long)(value % 1000));
+    // Written by hand: this runs for every price of every bar answered.
+    std::string text;
+    if (thousandths < 0) {
+        text += '-';
+        thousandths = -thousandths;
     }
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, thousandths / 1000).ptr;
+    text.append(digits, end);
+    const int fraction = int(thousandths % 1000);
+    text += '.';
+    text += char('0' + fraction / 100);
+    text += char('0' + fraction / 10 % 10);
+    if (fraction % 10 != 0) text += char('0' + fraction % 10);
     return text;
 }
 
@@ -42,7 +50,7 @@ std::string bar_rows_json(std::string_view ts_code, const std::vector<store::Dai
     for (const auto& bar : bars) {
         if (text.size() > 1) text += ',';
         text += code;
-        text += core::format_compact(bar.date);
+        append_date(text, bar.date);
         text += "\",";
         text += price_text(bar.open);
         text += ',';

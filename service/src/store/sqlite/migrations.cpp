@@ -41,13 +41,15 @@ CREATE TABLE settings (
     user_id INTEGER PRIMARY KEY REFERENCES users(id) ON DELETE CASCADE,
     record TEXT NOT NULL,
     updated_at INTEGER NOT NULL);
+-- A rowid table: records are a kilobyte or more, too large to sit well in an index b-tree.
 CREATE TABLE results (
+    id INTEGER PRIMARY KEY,
     user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
     date_key TEXT NOT NULL,
     position INTEGER NOT NULL,
     session_id TEXT NOT NULL,
-    record TEXT NOT NULL,
-    PRIMARY KEY (user_id, date_key, position)) WITHOUT ROWID;
+    record TEXT NOT NULL);
+CREATE UNIQUE INDEX results_in_book_order ON results(user_id, date_key, position);
 CREATE INDEX results_by_session ON results(user_id, session_id);
 )sql";
 
