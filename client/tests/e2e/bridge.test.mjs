@@ -42,7 +42,7 @@ test('a click on a download link saves the fetched bytes through the shell', asy
   const saved = join(serve.saveDir, '72x72.png')
   await until(() => { try { return readFileSync(saved).length > 0 } catch { return false } }, 'the saved file')
   assert.deepEqual(readFileSync(saved), readFileSync(join(ROOT, 'client/static/icons/72x72.png')))
-  assert.match(page.url(), /index\.html$/, 'the page did not navigate away')
+  assert.match(page.url(), /\/index\.html(#.*)?$/, 'the page did not navigate away')
 })
 
 test('the script stays inert on pages of other origins', async () => {

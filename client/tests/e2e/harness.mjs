@@ -4,6 +4,7 @@ import { spawn } from 'node:child_process'
 import { existsSync, mkdtempSync, readFileSync, mkdirSync, rmSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { join, resolve } from 'node:path'
+import { createServer } from 'node:net'
 import { chromium } from 'playwright-core'
 
 export const ROOT = resolve(import.meta.dirname, '../../..')
@@ -32,13 +33,28 @@ function waitForLine(child, pattern, what) {
   })
 }
 
-// Serves the embedded client on a free loopback port. Saved files land in `saveDir`.
+function portIsFree(port) {
+  return new Promise((resolveFree) => {
+    const probe = createServer()
+    probe.once('error', () => resolveFree(false))
+    probe.listen(port, '127.0.0.1', () => probe.close(() => resolveFree(true)))
+  })
+}
+
+// The service answers cross-origin calls only from the shell's own ports, so the client is
+// served from the first free one of them, like the shell does.
+async function shellPort() {
+  for (let port = 18888; port <= 18899; port++) if (await portIsFree(port)) return port
+  throw new Error('ports 18888 to 18899 are all taken')
+}
+
+// Serves the embedded client on a free port of the shell's range. Saved files land in `saveDir`.
 export async function startServe() {
   const dir = mkdtempSync(join(tmpdir(), 'serve-'))
   const saveDir = join(dir, 'saved')
   mkdirSync(saveDir)
   const scriptPath = join(dir, 'bridge.js')
-  const child = spawn(join(BUILD, 'shell/chengyue-serve'), ['--port', '0', '--save-dir', saveDir, '--script-out', scriptPath], {
+  const child = spawn(join(BUILD, 'shell/chengyue-serve'), ['--port', String(await shellPort()), '--save-dir', saveDir, '--script-out', scriptPath], {
     stdio: ['ignore', 'pipe', 'inherit'],
   })
   const log = []
