@@ -1,5 +1,5 @@
 // The settings page's rules: parameter entries, the capital choice, and the record it saves.
-import type { PaneAssignment, PeriodEntry, TrainingSettings } from '../../../chart/settings'
+import { defaultSettings, type PaneAssignment, type PeriodEntry, type TrainingSettings } from '../../../chart/settings'
 
 export const RANGE_TOAST = '当前输入值超过范围，请重新输入！'
 export const AMOUNT_TOAST = '请输入正确的金额（1-100万）'
@@ -22,22 +22,9 @@ export interface SettingsForm {
 
 /** The page's own starting values (also what 恢复默认 restores, panes aside). */
 export function startingForm(): SettingsForm {
-  return {
-    mode: '竖屏',
-    maList: [5, 20, 60],
-    macdList: [12, 26, 9],
-    volList: [5, 10],
-    rsiList: [6, 12, 24],
-    kdjList: [9, 3, 3],
-    bollList: [20, 2],
-    series: [
-      { indicator: 'MA', position: 0 },
-      { indicator: 'VOL', position: 1 },
-      { indicator: 'MACD', position: 2 },
-    ],
-    capital: '',
-    customAmount: '',
-  }
+  const { mode, macdList, volList, rsiList, kdjList, bollList, series } = defaultSettings()
+  // Three MA entries: the charts read them as 3, 5, 20, 60.
+  return { mode, maList: [5, 20, 60], macdList, volList, rsiList, kdjList, bollList, series, capital: '', customAmount: '' }
 }
 
 /** Trimmed text → its leading integer ("3.7" → 3, "12abc" → 12), or an empty entry. */
