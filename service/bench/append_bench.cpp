@@ -1,9 +1,9 @@
 // Sustained record appends against a running service: signs up one user, then appends result
 // records over keep-alive connections for a while and prints appends per second.
+#include <atomic>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -23,13 +23,18 @@ using nlohmann::json;
 std::string result_record(const std::string& session_id) {
     json trades = json::array();
     for (int i = 0; i < 12; ++i) {
-        trades.push_back({{"date", "202401" + std::to_string(10 + i)}, {"price", 10.5 + i * 0.1}, {"shares", 1000},
-                          {"action", i % 2 ? "卖出" : "买入"}, {"lastprice", 10.4}, {"ratio", "50%"}});
+        trades.push_back({{"date", "202401" + std::to_string(10 + i)},
+                          {"price", 10.5 + i * 0.1},
+                          {"shares", 1000},
+                          {"action", i % 2 ? "卖出" : "买入"},
+                          {"lastprice", 10.4},
+                          {"ratio", "50%"}});
     }
-    json targets = json::array({{{"title", "绝对收益"}, {"name", "totalReturnRate"}, {"value", "5"}},
-                                {{"title", "最大回撤"}, {"name", "maxDrawdown"}, {"value", "5"}},
-                                {{"title", "交易胜率"}, {"name", "winRate"}, {"value", "60"}},
-                                {{"title", "盈亏比"}, {"name", "profitLossRatio"}, {"value", "2"}}});
+    json targets =
+        json::array({{{"title", "绝对收益"}, {"name", "totalReturnRate"}, {"value", "5"}},
+                     {{"title", "最大回撤"}, {"name", "maxDrawdown"}, {"value", "5"}},
+                     {{"title", "交易胜率"}, {"name", "winRate"}, {"value", "60"}},
+                     {{"title", "盈亏比"}, {"name", "profitLossRatio"}, {"value", "2"}}});
     nlohmann::ordered_json record;
     record["selectedTargets"] = targets;
     record["session_id"] = session_id;
@@ -72,8 +77,11 @@ int main(int argc, char** argv) {
         stream.connect(net::ip::tcp::endpoint(net::ip::make_address("127.0.0.1"), port));
         beast::flat_buffer buffer;
         for (long i = 0; std::chrono::steady_clock::now() < deadline; ++i) {
-            const std::string id = std::to_string(1700000000 + i) + "-" + std::to_string(10000 + number).substr(1);
-            const json body = {{"action", "append"}, {"openid", user.openid}, {"userid", user.userid},
+            const std::string id =
+                std::to_string(1700000000 + i) + "-" + std::to_string(10000 + number).substr(1);
+            const json body = {{"action", "append"},
+                               {"openid", user.openid},
+                               {"userid", user.userid},
                                {"result", result_record(id)}};
             http::request<http::string_body> request(http::verb::post, "/new_allResults.php", 11);
             request.set(http::field::host, "127.0.0.1");
@@ -84,7 +92,8 @@ int main(int argc, char** argv) {
             http::write(stream, request);
             http::response<http::string_body> response;
             http::read(stream, buffer, response);
-            const bool ok = response.result_int() == 200 && response.body().find("\"success\"") != std::string::npos;
+            const bool ok = response.result_int() == 200 &&
+                            response.body().find("\"success\"") != std::string::npos;
             (ok ? appended : failed)++;
         }
     };
@@ -92,9 +101,10 @@ int main(int argc, char** argv) {
     std::vector<std::thread> lanes;
     for (int i = 0; i < connections; ++i) lanes.emplace_back(lane, i);
     for (auto& thread : lanes) thread.join();
-    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::printf("appends: %ld in %.1f s over %d connections = %.0f appends/s (failed %ld)\n", appended.load(), elapsed,
-                connections, double(appended) / elapsed, failed.load());
+    const double elapsed =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::printf("appends: %ld in %.1f s over %d connections = %.0f appends/s (failed %ld)\n",
+                appended.load(), elapsed, connections, double(appended) / elapsed, failed.load());
     std::printf("appended_records=%ld\n", appended.load());
     return 0;
 }

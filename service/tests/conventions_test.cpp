@@ -13,29 +13,36 @@ namespace service_test {
 namespace {
 
 class Conventions : public ::testing::Test {
-protected:
+  protected:
     TempDir dir;
-    ServiceProcess service{dir.path() / "service.db", {"--no-demo", "--client-origin", "https://app.example.com"}};
+    ServiceProcess service{dir.path() / "service.db",
+                           {"--no-demo", "--client-origin", "https://app.example.com"}};
     unsigned short port() const { return service.port(); }
 };
 
 TEST_F(Conventions, PreflightIsAnsweredForTheShellsAndConfiguredOriginsOnly) {
     const std::vector<std::pair<std::string, bool>> origins = {
-        {"http://127.0.0.1:18888", true},  {"http://127.0.0.1:18899", true},
-        {"https://app.example.com", true}, {"http://127.0.0.1:18900", false},
-        {"http://localhost:18888", false}, {"https://evil.example", false},
+        {"http://127.0.0.1:18888", true},
+        {"http://127.0.0.1:18899", true},
+        {"https://app.example.com", true},
+        {"http://127.0.0.1:18900", false},
+        {"http://localhost:18888", false},
+        {"https://evil.example", false},
         {"null", false},
     };
     for (const auto& [origin, allowed] : origins) {
-        const auto preflight = http_request(port(), "OPTIONS", "/new_allResults.php", "", "",
-                                            {{"Origin", origin},
-                                             {"Access-Control-Request-Method", "POST"},
-                                             {"Access-Control-Request-Headers", "content-type,x-session-token"}});
+        const auto preflight =
+            http_request(port(), "OPTIONS", "/new_allResults.php", "", "",
+                         {{"Origin", origin},
+                          {"Access-Control-Request-Method", "POST"},
+                          {"Access-Control-Request-Headers", "content-type,x-session-token"}});
         EXPECT_EQ(preflight.status, 204u) << origin;
         EXPECT_EQ(preflight.header("access-control-allow-origin"), allowed ? origin : "") << origin;
         if (allowed) {
-            EXPECT_EQ(preflight.header("access-control-allow-headers"), "Content-Type, X-Session-Token");
-            EXPECT_NE(preflight.header("access-control-allow-methods").find("POST"), std::string::npos);
+            EXPECT_EQ(preflight.header("access-control-allow-headers"),
+                      "Content-Type, X-Session-Token");
+            EXPECT_NE(preflight.header("access-control-allow-methods").find("POST"),
+                      std::string::npos);
         }
         const auto get = http_get(port(), "/news/get_notifications.php", {{"Origin", origin}});
         EXPECT_EQ(get.header("access-control-allow-origin"), allowed ? origin : "") << origin;
@@ -55,7 +62,8 @@ TEST_F(Conventions, TransportFailuresAndLogicalFailuresAreTold) {
         {"unsupported method", "PUT", "/stock.php", "", "", 405},
         {"malformed JSON", "POST", "/new_allResults.php", "{\"action\":", "application/json", 200},
         {"JSON that is not an object", "POST", "/del_user.php", "[1,2,3]", "application/json", 200},
-        {"broken form escape", "POST", "/h5_wxapi.php", "action=login&code=%zz", "application/x-www-form-urlencoded", 200},
+        {"broken form escape", "POST", "/h5_wxapi.php", "action=login&code=%zz",
+         "application/x-www-form-urlencoded", 200},
         {"unknown action", "GET", "/h5_wxapi.php?action=drop_tables", "", "", 200},
         {"login by GET", "GET", "/h5_wxapi.php?action=login&code=abc", "", "", 200},
         {"bad query escape", "GET", "/stock.php?code=%G1", "", "", 400},
@@ -111,7 +119,8 @@ TEST_F(Conventions, NoticesAndNewsLinesNeedNoLogin) {
 
 TEST_F(Conventions, SignStatusAnswersZeroPointsForTheSignedInUser) {
     const auto user = sign_up(port(), "points");
-    const auto status = http_get(port(), "/signin/signin/getsignstatus.php?openid=" + user.openid, user.token_header());
+    const auto status = http_get(port(), "/signin/signin/getsignstatus.php?openid=" + user.openid,
+                                 user.token_header());
     EXPECT_EQ(status.json()["code"], 0);
     EXPECT_EQ(status.json()["data"]["totalPoints"], 0);
 }

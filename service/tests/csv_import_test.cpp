@@ -23,12 +23,13 @@ void write_file(const fs::path& path, const std::string& text) {
 }
 
 class CsvImport : public ::testing::Test {
-protected:
+  protected:
     TempDir dir;
     fs::path database = dir.path() / "service.db";
 
     int import(const std::vector<fs::path>& files, std::string* output = nullptr) {
-        std::vector<std::string> args = {"import", "--database", database.string(), "--today", "20250101"};
+        std::vector<std::string> args = {"import", "--database", database.string(), "--today",
+                                         "20250101"};
         for (const auto& file : files) args.push_back(file.string());
         return run_service_command(args, output);
     }
@@ -39,62 +40,79 @@ protected:
 };
 
 TEST_F(CsvImport, EachLayoutIsReadIntoBarsAsTheClientGetsThem) {
-    const auto tushare = file("daily.csv",
-                              "ts_code,trade_date,open,high,low,close,pre_close,change,pct_chg,vol,amount\n"
-                              "000002.SZ,20240103,10.50,10.80,10.40,10.70,10.45,0.25,2.39,150000.5,160000\n"
-                              "000002.SZ,20240102,10.40,10.60,10.30,10.45,10.40,0.05,0.48,120000,125000\n"
-                              "600000.SH,20240102,7.10,7.20,7.00,7.15,7.10,0.05,0.7,80000,57000\n");
-    const auto akshare = file("600036.csv",
-                              "日期,开盘,收盘,最高,最低,成交量,成交额,振幅,涨跌幅,涨跌额,换手率\n"
-                              "2024-01-02,32.10,32.50,32.80,31.90,456789,1480000000,2.8,1.2,0.4,0.2\n");
-    const auto report = file("sz000004.csv",
-                             "数据由邢不行整理\n"
-                             "股票代码,股票名称,交易日期,开盘价,最高价,最低价,收盘价,前收盘价,成交量,成交额,流通市值,总市值\n"
-                             "sz000004,ST国华,2024-01-02,10.00,10.20,9.90,10.10,10.00,1234500,1,1,1\n"
-                             "sz000004,XD*ST国华,2024-01-03,9.60,9.90,9.55,9.80,9.62,1000050,1,1,1\n");
+    const auto tushare =
+        file("daily.csv",
+             "ts_code,trade_date,open,high,low,close,pre_close,change,pct_chg,vol,amount\n"
+             "000002.SZ,20240103,10.50,10.80,10.40,10.70,10.45,0.25,2.39,150000.5,160000\n"
+             "000002.SZ,20240102,10.40,10.60,10.30,10.45,10.40,0.05,0.48,120000,125000\n"
+             "600000.SH,20240102,7.10,7.20,7.00,7.15,7.10,0.05,0.7,80000,57000\n");
+    const auto akshare =
+        file("600036.csv",
+             "日期,开盘,收盘,最高,最低,成交量,成交额,振幅,涨跌幅,涨跌额,换手率\n"
+             "2024-01-02,32.10,32.50,32.80,31.90,456789,1480000000,2.8,1.2,0.4,0.2\n");
+    const auto report =
+        file("sz000004.csv",
+             "数据由邢不行整理\n"
+             "股票代码,股票名称,交易日期,开盘价,最高价,最低价,收盘价,前收盘价,成交量,成交额,"
+             "流通市值,总市值\n"
+             "sz000004,ST国华,2024-01-02,10.00,10.20,9.90,10.10,10.00,1234500,1,1,1\n"
+             "sz000004,XD*ST国华,2024-01-03,9.60,9.90,9.55,9.80,9.62,1000050,1,1,1\n");
     std::string output;
     ASSERT_EQ(import({tushare, akshare, report}, &output), 0) << output;
 
     ServiceProcess service(database);
-    const auto rows = http_get(service.port(), "/stock.php?code=000002.SZ&start_date=20240101&end_date=20240131").json();
+    const auto rows =
+        http_get(service.port(), "/stock.php?code=000002.SZ&start_date=20240101&end_date=20240131")
+            .json();
     EXPECT_EQ(rows, json::parse(R"([["000002.SZ","20240102",10.40,10.60,10.30,10.45,120000],
                                     ["000002.SZ","20240103",10.50,10.80,10.40,10.70,150000.5]])"));
-    EXPECT_EQ(http_get(service.port(), "/stock.php?code=600036.SH&start_date=20240102&end_date=20240102").json(),
-              json::parse(R"([["600036.SH","20240102",32.10,32.80,31.90,32.50,456789]])"));
+    EXPECT_EQ(
+        http_get(service.port(), "/stock.php?code=600036.SH&start_date=20240102&end_date=20240102")
+            .json(),
+        json::parse(R"([["600036.SH","20240102",32.10,32.80,31.90,32.50,456789]])"));
     // The daily report counts shares; the service answers lots of 100 as the other layouts do.
-    EXPECT_EQ(http_get(service.port(), "/stock.php?code=000004.SZ&start_date=20240101&end_date=20240131").json(),
-              json::parse(R"([["000004.SZ","20240102",10.00,10.20,9.90,10.10,12345],
+    EXPECT_EQ(
+        http_get(service.port(), "/stock.php?code=000004.SZ&start_date=20240101&end_date=20240131")
+            .json(),
+        json::parse(R"([["000004.SZ","20240102",10.00,10.20,9.90,10.10,12345],
                               ["000004.SZ","20240103",9.60,9.90,9.55,9.80,10000.5]])"));
     const auto list = http_get(service.port(), "/stock_list.php").json()["stocks"];
     ASSERT_EQ(list.size(), 4u);
-    const auto st = std::find_if(list.begin(), list.end(), [](const json& s) { return s["ts_code"] == "000004.SZ"; });
-    EXPECT_EQ((*st)["name"], "*ST国华") << "the ex-dividend mark of the last day is dropped, ST stays";
+    const auto st = std::find_if(list.begin(), list.end(),
+                                 [](const json& s) { return s["ts_code"] == "000004.SZ"; });
+    EXPECT_EQ((*st)["name"], "*ST国华")
+        << "the ex-dividend mark of the last day is dropped, ST stays";
     EXPECT_EQ((*st)["cnspell"], "*stgh");
 }
 
 TEST_F(CsvImport, BadRowsAreReportedWithFileAndLineAndSkipped) {
-    const auto bad = file("mixed.csv",
-                          "ts_code,trade_date,open,high,low,close,pre_close,change,pct_chg,vol,amount\n"
-                          "000001.SZ,20240102,9.39,9.42,9.21,9.21,9.39,0,0,1158366,1\n"
-                          "000001.SZ,2024013,9.19,9.22,9.02,9.20,9.21,0,0,1,1\n"
-                          "000001.SZ,20240104,abc,9.22,9.02,9.20,9.21,0,0,1,1\n"
-                          "000001.SZ,20240105,9.50,9.22,9.02,9.20,9.21,0,0,1,1\n"
-                          "000001.SZ,20240102,9.39,9.42,9.21,9.21,9.39,0,0,1,1\n"
-                          "000001.SZ,20240108,9.19,9.22,9.02,9.20,9.21,0,0,-5,1\n"
-                          "688001.SH,20240102,9.19,9.22,9.02,9.20,9.21,0,0,1,1\n"
-                          "\n"
-                          "000001.SZ,20240109,9.19,9.22,9.02,9.20,9.21,0,0,1000,1\n"
-                          "000001.SZ,20240110\n"
-                          "000001.SZ,20350110,9.19,9.22,9.02,9.20,9.21,0,0,1000,1\n");
+    const auto bad =
+        file("mixed.csv",
+             "ts_code,trade_date,open,high,low,close,pre_close,change,pct_chg,vol,amount\n"
+             "000001.SZ,20240102,9.39,9.42,9.21,9.21,9.39,0,0,1158366,1\n"
+             "000001.SZ,2024013,9.19,9.22,9.02,9.20,9.21,0,0,1,1\n"
+             "000001.SZ,20240104,abc,9.22,9.02,9.20,9.21,0,0,1,1\n"
+             "000001.SZ,20240105,9.50,9.22,9.02,9.20,9.21,0,0,1,1\n"
+             "000001.SZ,20240102,9.39,9.42,9.21,9.21,9.39,0,0,1,1\n"
+             "000001.SZ,20240108,9.19,9.22,9.02,9.20,9.21,0,0,-5,1\n"
+             "688001.SH,20240102,9.19,9.22,9.02,9.20,9.21,0,0,1,1\n"
+             "\n"
+             "000001.SZ,20240109,9.19,9.22,9.02,9.20,9.21,0,0,1000,1\n"
+             "000001.SZ,20240110\n"
+             "000001.SZ,20350110,9.19,9.22,9.02,9.20,9.21,0,0,1000,1\n");
     std::string output;
     EXPECT_EQ(import({bad}, &output), 0) << output;
     for (int line : {3, 4, 5, 6, 7, 8, 11, 12}) {
-        EXPECT_NE(output.find(bad.string() + ":" + std::to_string(line) + ":"), std::string::npos) << line << "\n" << output;
+        EXPECT_NE(output.find(bad.string() + ":" + std::to_string(line) + ":"), std::string::npos)
+            << line << "\n"
+            << output;
     }
     EXPECT_EQ(output.find(bad.string() + ":2:"), std::string::npos);
     EXPECT_EQ(output.find(bad.string() + ":10:"), std::string::npos);
     ServiceProcess service(database);
-    const auto rows = http_get(service.port(), "/stock.php?code=000001.SZ&start_date=20240101&end_date=20240131").json();
+    const auto rows =
+        http_get(service.port(), "/stock.php?code=000001.SZ&start_date=20240101&end_date=20240131")
+            .json();
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0][1], "20240102");
     EXPECT_EQ(rows[0][6], 1158366) << "the first of two rows for one day is kept";
@@ -102,31 +120,45 @@ TEST_F(CsvImport, BadRowsAreReportedWithFileAndLineAndSkipped) {
 }
 
 TEST_F(CsvImport, ImportingAgainChangesNothingAndLaterDataAddsOn) {
-    const std::string head = "ts_code,trade_date,open,high,low,close,pre_close,change,pct_chg,vol,amount\n";
-    const auto first = file("a.csv", head + "000001.SZ,20240102,9.39,9.42,9.21,9.21,9.39,0,0,100,1\n");
+    const std::string head =
+        "ts_code,trade_date,open,high,low,close,pre_close,change,pct_chg,vol,amount\n";
+    const auto first =
+        file("a.csv", head + "000001.SZ,20240102,9.39,9.42,9.21,9.21,9.39,0,0,100,1\n");
     ASSERT_EQ(import({first}), 0);
     std::string version, rows;
     {
         ServiceProcess service(database);
         version = http_get(service.port(), "/stock_list.php").json()["version"];
-        rows = http_get(service.port(), "/stock.php?code=000001.SZ&start_date=20240101&end_date=20240131").body;
+        rows = http_get(service.port(),
+                        "/stock.php?code=000001.SZ&start_date=20240101&end_date=20240131")
+                   .body;
     }
     ASSERT_EQ(import({first}), 0);
-    const auto later = file("b.csv", head + "000001.SZ,20240103,9.20,9.30,9.10,9.25,9.21,0,0,200,1\n");
+    const auto later =
+        file("b.csv", head + "000001.SZ,20240103,9.20,9.30,9.10,9.25,9.21,0,0,200,1\n");
     {
         ServiceProcess service(database);
         EXPECT_EQ(http_get(service.port(), "/stock_list.php").json()["version"], version);
-        EXPECT_EQ(http_get(service.port(), "/stock.php?code=000001.SZ&start_date=20240101&end_date=20240131").body, rows);
+        EXPECT_EQ(http_get(service.port(),
+                           "/stock.php?code=000001.SZ&start_date=20240101&end_date=20240131")
+                      .body,
+                  rows);
     }
     ASSERT_EQ(import({later}), 0);
     ServiceProcess service(database);
-    EXPECT_EQ(http_get(service.port(), "/stock.php?code=000001.SZ&start_date=20240101&end_date=20240131").json().size(), 2u);
+    EXPECT_EQ(
+        http_get(service.port(), "/stock.php?code=000001.SZ&start_date=20240101&end_date=20240131")
+            .json()
+            .size(),
+        2u);
 }
 
 TEST_F(CsvImport, AFileThatCannotBeReadIsRefusedWholeAndTheRestGoesIn) {
     const auto unknown = file("weird.csv", "when,what\n2024-01-02,1\n");
-    const auto nameless = file("bars.csv", "日期,开盘,收盘,最高,最低,成交量\n2024-01-02,1,1,1,1,1\n");
-    const auto good = file("000001.csv", "日期,开盘,收盘,最高,最低,成交量\n2024-01-02,9.39,9.21,9.42,9.21,100\n");
+    const auto nameless =
+        file("bars.csv", "日期,开盘,收盘,最高,最低,成交量\n2024-01-02,1,1,1,1,1\n");
+    const auto good =
+        file("000001.csv", "日期,开盘,收盘,最高,最低,成交量\n2024-01-02,9.39,9.21,9.42,9.21,100\n");
     std::string output;
     EXPECT_EQ(import({unknown, nameless, dir.path() / "missing.csv", good}, &output), 1);
     EXPECT_NE(output.find("weird.csv: 无法识别的表头"), std::string::npos) << output;
@@ -139,17 +171,26 @@ TEST_F(CsvImport, AFileThatCannotBeReadIsRefusedWholeAndTheRestGoesIn) {
 }
 
 TEST_F(CsvImport, RealDataReplacesTheDemoMarket) {
-    { ServiceProcess demo(database, {"--demo-stocks", "20", "--demo-from", "20240101", "--today", "20240301"}); }
-    const auto real = file("sh600036.csv",
-                           "股票代码,股票名称,交易日期,开盘价,最高价,最低价,收盘价,前收盘价,成交量,成交额,流通市值,总市值\n"
-                           "sh600036,招商银行,2024-01-02,32.10,32.80,31.90,32.50,32.00,45678900,1,1,1\n");
+    {
+        ServiceProcess demo(
+            database, {"--demo-stocks", "20", "--demo-from", "20240101", "--today", "20240301"});
+    }
+    const auto real =
+        file("sh600036.csv",
+             "股票代码,股票名称,交易日期,开盘价,最高价,最低价,收盘价,前收盘价,成交量,成交额,"
+             "流通市值,总市值\n"
+             "sh600036,招商银行,2024-01-02,32.10,32.80,31.90,32.50,32.00,45678900,1,1,1\n");
     std::string output;
     ASSERT_EQ(import({real}, &output), 0) << output;
     ServiceProcess service(database);
     const auto list = http_get(service.port(), "/stock_list.php").json()["stocks"];
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0]["name"], "招商银行");
-    EXPECT_EQ(http_get(service.port(), "/stock.php?code=600036.SH&start_date=20240101&end_date=20240301").json().size(), 1u);
+    EXPECT_EQ(
+        http_get(service.port(), "/stock.php?code=600036.SH&start_date=20240101&end_date=20240301")
+            .json()
+            .size(),
+        1u);
 }
 
 // The real daily files: the service must answer exactly their rows, gaps and unadjusted jumps kept.
@@ -169,8 +210,9 @@ std::vector<CsvBar> read_daily_report(const fs::path& path) {
     for (std::size_t i = 2; i < lines.size(); ++i) {
         const auto f = importer::split_csv_line(lines[i].text);
         if (f.size() < 9) continue;
-        bars.push_back({core::format_compact(*core::parse_dashed_date(f[2])), f[1], std::stod(f[3]), std::stod(f[4]),
-                        std::stod(f[5]), std::stod(f[6]), std::stod(f[7]), std::stod(f[8])});
+        bars.push_back({core::format_compact(*core::parse_dashed_date(f[2])), f[1], std::stod(f[3]),
+                        std::stod(f[4]), std::stod(f[5]), std::stod(f[6]), std::stod(f[7]),
+                        std::stod(f[8])});
     }
     return bars;
 }
@@ -182,10 +224,12 @@ TEST_F(CsvImport, RealFilesAreAnsweredRowForRow) {
     ASSERT_EQ(import({folder / "sz000001.csv", folder / "sz000587.csv"}, &output), 0) << output;
     ServiceProcess service(database);
 
-    for (const auto& [file, code] : {std::pair{"sz000001.csv", "000001.SZ"}, std::pair{"sz000587.csv", "000587.SZ"}}) {
+    for (const auto& [file, code] :
+         {std::pair{"sz000001.csv", "000001.SZ"}, std::pair{"sz000587.csv", "000587.SZ"}}) {
         const auto csv = read_daily_report(folder / file);
         const auto rows = http_get(service.port(), std::string("/stock.php?code=") + code +
-                                                        "&start_date=20060101&end_date=20211231").json();
+                                                       "&start_date=20060101&end_date=20211231")
+                              .json();
         std::vector<CsvBar> expected;
         for (const auto& bar : csv) {
             if (bar.date >= "20060101" && bar.date <= "20211231") expected.push_back(bar);
@@ -199,11 +243,13 @@ TEST_F(CsvImport, RealFilesAreAnsweredRowForRow) {
             EXPECT_NEAR(rows[i][3].get<double>(), bar.high, 1e-9) << code << " " << bar.date;
             EXPECT_NEAR(rows[i][4].get<double>(), bar.low, 1e-9) << code << " " << bar.date;
             EXPECT_NEAR(rows[i][5].get<double>(), bar.close, 1e-9) << code << " " << bar.date;
-            EXPECT_NEAR(rows[i][6].get<double>(), bar.shares / 100, 1e-6) << code << " " << bar.date;
+            EXPECT_NEAR(rows[i][6].get<double>(), bar.shares / 100, 1e-6)
+                << code << " " << bar.date;
             if (i == 0) continue;
             const int previous = std::stoi(expected[i - 1].date);
             if (market::next_trading_day(previous) < std::stoi(bar.date)) ++gaps;  // a suspension
-            if (std::abs(bar.previous_close - expected[i - 1].close) > 0.005) ++ex_dates;  // ex-dividend
+            if (std::abs(bar.previous_close - expected[i - 1].close) > 0.005)
+                ++ex_dates;  // ex-dividend
         }
         EXPECT_GT(gaps, 0) << code << ": the window should include a suspension";
         EXPECT_GT(ex_dates, 0) << code << ": the window should include an ex-dividend day";
@@ -213,7 +259,8 @@ TEST_F(CsvImport, RealFilesAreAnsweredRowForRow) {
     for (const auto& stock : list) names[stock["ts_code"]] = stock["name"];
     EXPECT_EQ(names["000001.SZ"], "平安银行");
     EXPECT_EQ(names["000587.SZ"], "*ST金洲") << "the name keeps its ST prefix";
-    const auto found = http_get(service.port(), "/search.php?query=" + core::percent_encode("ST金洲")).json();
+    const auto found =
+        http_get(service.port(), "/search.php?query=" + core::percent_encode("ST金洲")).json();
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0]["ts_code"], "000587.SZ");
 }

@@ -57,7 +57,8 @@ Shape shape_of(const std::string& code, const std::vector<Day>& days) {
         const double rate = market::limit_rate(code, day.st, day.date);
         if (day.close >= market::limit_up_price(day.previous_close, rate)) ++shape.limit_ups;
     }
-    const double mean = std::accumulate(returns.begin(), returns.end(), 0.0) / double(returns.size());
+    const double mean =
+        std::accumulate(returns.begin(), returns.end(), 0.0) / double(returns.size());
     double sum = 0;
     for (double r : returns) sum += (r - mean) * (r - mean);
     shape.spread = std::sqrt(sum / double(returns.size()));
@@ -101,11 +102,13 @@ std::vector<Shape> demo_shapes() {
 
 std::vector<Shape> real_shapes() {
     std::vector<Shape> shapes;
-    for (const auto& entry : std::filesystem::directory_iterator(shared_data_dir() / "a-share-daily")) {
+    for (const auto& entry :
+         std::filesystem::directory_iterator(shared_data_dir() / "a-share-daily")) {
         const auto code = market::normalize_ts_code(entry.path().stem().string());
         if (!code) continue;
         std::ifstream in(entry.path(), std::ios::binary);
-        const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const std::string text{std::istreambuf_iterator<char>(in),
+                               std::istreambuf_iterator<char>()};
         std::vector<Day> days;
         const auto lines = importer::csv_lines(text);
         for (std::size_t i = 2; i < lines.size(); ++i) {
@@ -131,14 +134,17 @@ TEST(DemoMarket, IsTheSameEveryTimeAndKeepsEveryBarWithinItsLimits) {
         for (std::size_t i = 0; i < series.bars.size(); ++i) {
             const auto& bar = series.bars[i];
             ASSERT_EQ(bar.close, again.bars[i].close) << stock.ts_code;
-            ASSERT_TRUE(bar.low <= std::min(bar.open, bar.close) && bar.high >= std::max(bar.open, bar.close));
+            ASSERT_TRUE(bar.low <= std::min(bar.open, bar.close) &&
+                        bar.high >= std::max(bar.open, bar.close));
             ASSERT_GE(bar.low, 10);
             if (i == 0) continue;
             const auto previous = series.bars[i - 1].close;
             const bool st = market::is_st_name(market::demo_name_on(stock, bar.date));
             const double rate = market::limit_rate(stock.ts_code, st, bar.date);
-            EXPECT_LE(bar.high, market::limit_up_price(previous, rate)) << stock.ts_code << " " << bar.date;
-            EXPECT_GE(bar.low, market::limit_down_price(previous, rate)) << stock.ts_code << " " << bar.date;
+            EXPECT_LE(bar.high, market::limit_up_price(previous, rate))
+                << stock.ts_code << " " << bar.date;
+            EXPECT_GE(bar.low, market::limit_down_price(previous, rate))
+                << stock.ts_code << " " << bar.date;
         }
     }
 }
@@ -148,8 +154,10 @@ TEST(DemoMarket, LooksLikeRealStocksInSpreadLimitUpsAndVolume) {
     const Summary demo = summarise(demo_shapes());
     const Summary real = summarise(real_shapes());
     std::printf("daily return spread: demo %.4f real %.4f\n", demo.spread, real.spread);
-    std::printf("limit-up share:      demo %.4f real %.4f\n", demo.limit_up_share, real.limit_up_share);
-    std::printf("volume lag-1 corr.:  demo %.3f real %.3f\n", demo.volume_autocorrelation, real.volume_autocorrelation);
+    std::printf("limit-up share:      demo %.4f real %.4f\n", demo.limit_up_share,
+                real.limit_up_share);
+    std::printf("volume lag-1 corr.:  demo %.3f real %.3f\n", demo.volume_autocorrelation,
+                real.volume_autocorrelation);
     EXPECT_NEAR(demo.spread / real.spread, 1.0, 0.3);
     EXPECT_GT(demo.limit_up_share, real.limit_up_share / 2);
     EXPECT_LT(demo.limit_up_share, real.limit_up_share * 2);

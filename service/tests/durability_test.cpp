@@ -26,12 +26,16 @@ TEST(Durability, EveryAnsweredAppendSurvivesSigkill) {
     std::atomic<bool> down{false};
     auto writer = [&](int lane) {
         for (int i = 0; !down; ++i) {
-            const std::string id = std::to_string(1700000000 + i) + "-l" + std::to_string(lane) + "abc";
-            const json result = {{"session_id", id}, {"stockCode", "000001.SZ"}, {"totalReturnRate", i}};
+            const std::string id =
+                std::to_string(1700000000 + i) + "-l" + std::to_string(lane) + "abc";
+            const json result = {
+                {"session_id", id}, {"stockCode", "000001.SZ"}, {"totalReturnRate", i}};
             try {
                 const auto answer = post_json(port, "/new_allResults.php",
-                                              {{"action", "append"}, {"openid", user.openid},
-                                               {"userid", user.userid}, {"result", result.dump()}},
+                                              {{"action", "append"},
+                                               {"openid", user.openid},
+                                               {"userid", user.userid},
+                                               {"result", result.dump()}},
                                               user.token_header());
                 if (answer.json().value("status", "") == "success") {
                     std::lock_guard lock(mutex);
@@ -56,8 +60,8 @@ TEST(Durability, EveryAnsweredAppendSurvivesSigkill) {
     second.join();
 
     service = std::make_unique<ServiceProcess>(database);
-    const auto read = post_json(service->port(), "/new_allResults.php", {{"action", "read"}, {"openid", user.openid}},
-                                user.token_header());
+    const auto read = post_json(service->port(), "/new_allResults.php",
+                                {{"action", "read"}, {"openid", user.openid}}, user.token_header());
     ASSERT_EQ(read.json().value("status", ""), "success") << read.body;
     std::set<std::string> stored;
     const auto book = json::parse(read.json()["allResults"].get<std::string>());

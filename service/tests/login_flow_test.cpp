@@ -11,7 +11,7 @@ namespace service_test {
 namespace {
 
 class LoginFlow : public ::testing::Test {
-protected:
+  protected:
     TempDir dir;
     ServiceProcess service{dir.path() / "service.db"};
     unsigned short port() const { return service.port(); }
@@ -26,10 +26,14 @@ TEST_F(LoginFlow, SignUpReturnsToTheClientWithCodeAndStateBeforeTheRoute) {
     const auto redirect = submit_login_page(port(), page, "signup", "alice", "correct horse 1");
     ASSERT_EQ(redirect.status, 303u) << redirect.body;
     const std::string location = redirect.header("location");
-    EXPECT_TRUE(std::regex_match(location, std::regex(R"(http://127\.0\.0\.1:18888/index\.html\?code=[A-Za-z0-9_-]+&state=s-42#/pages/index/index)")))
+    EXPECT_TRUE(std::regex_match(
+        location,
+        std::regex(
+            R"(http://127\.0\.0\.1:18888/index\.html\?code=[A-Za-z0-9_-]+&state=s-42#/pages/index/index)")))
         << location;
 
-    const auto login = post_form(port(), "/h5_wxapi.php", {{"action", "login"}, {"code", query_field(location, "code")}});
+    const auto login = post_form(port(), "/h5_wxapi.php",
+                                 {{"action", "login"}, {"code", query_field(location, "code")}});
     const auto user = login.json();
     ASSERT_TRUE(user.value("success", false)) << login.body;
     EXPECT_TRUE(std::regex_match(user["userid"].get<std::string>(), std::regex(R"(k_\d+)")));
@@ -87,10 +91,12 @@ TEST_F(LoginFlow, ForeignReturnAddressesAreRefused) {
         "http://127.0.0.1:18888\\@evil.example/",
     };
     for (const std::string url : foreign) {
-        const auto qrcode = http_get(port(), "/h5_wxapi.php?action=get_qrcode&return_url=" + core::percent_encode(url));
+        const auto qrcode = http_get(
+            port(), "/h5_wxapi.php?action=get_qrcode&return_url=" + core::percent_encode(url));
         EXPECT_EQ(qrcode.status, 200u) << url;
         EXPECT_FALSE(qrcode.json().value("success", true)) << url;
-        const auto page = http_get(port(), "/login?state=x&return_url=" + core::percent_encode(url));
+        const auto page =
+            http_get(port(), "/login?state=x&return_url=" + core::percent_encode(url));
         EXPECT_EQ(page.status, 400u) << url;
         EXPECT_NE(page.body.find("登录返回地址无效"), std::string::npos) << url;
     }
@@ -115,23 +121,36 @@ TEST_F(LoginFlow, CallsNamingAnotherUserOrCarryingNoValidTokenAreRefused) {
     const auto bob = sign_up(port(), "bob2");
     struct Call {
         const char* what;
-        std::function<HttpResult(const std::string& openid, const std::map<std::string, std::string>&)> send;
+        std::function<HttpResult(const std::string& openid,
+                                 const std::map<std::string, std::string>&)>
+            send;
     };
     const std::vector<Call> calls = {
-        {"settings read", [&](auto& openid, auto& h) { return http_get(port(), "/new_setting.php?openid=" + openid, h); }},
+        {"settings read",
+         [&](auto& openid, auto& h) {
+             return http_get(port(), "/new_setting.php?openid=" + openid, h);
+         }},
         {"records read",
          [&](auto& openid, auto& h) {
-             return post_json(port(), "/new_allResults.php", {{"action", "read"}, {"openid", openid}}, h);
+             return post_json(port(), "/new_allResults.php",
+                              {{"action", "read"}, {"openid", openid}}, h);
          }},
         {"user upload",
          [&](auto& openid, auto& h) {
-             return post_form(port(), "/newlogout.php", {{"openid", openid}, {"rawData", R"({"nickname":"x"})"}}, h);
+             return post_form(port(), "/newlogout.php",
+                              {{"openid", openid}, {"rawData", R"({"nickname":"x"})"}}, h);
          }},
-        {"account deletion", [&](auto& openid, auto& h) { return post_json(port(), "/del_user.php", {{"openid", openid}}, h); }},
+        {"account deletion",
+         [&](auto& openid, auto& h) {
+             return post_json(port(), "/del_user.php", {{"openid", openid}}, h);
+         }},
         {"sign status",
-         [&](auto& openid, auto& h) { return http_get(port(), "/signin/signin/getsignstatus.php?openid=" + openid, h); }},
+         [&](auto& openid, auto& h) {
+             return http_get(port(), "/signin/signin/getsignstatus.php?openid=" + openid, h);
+         }},
     };
-    const std::map<std::string, std::string> no_token, unknown_token = {{"X-Session-Token", "not-a-token"}};
+    const std::map<std::string, std::string> no_token,
+        unknown_token = {{"X-Session-Token", "not-a-token"}};
     for (const auto& call : calls) {
         for (const auto& [label, openid, headers] :
              {std::tuple{"foreign openid", bob.openid, alice.token_header()},
@@ -139,23 +158,32 @@ TEST_F(LoginFlow, CallsNamingAnotherUserOrCarryingNoValidTokenAreRefused) {
               std::tuple{"unknown token", alice.openid, unknown_token}}) {
             const auto answer = call.send(openid, headers);
             EXPECT_EQ(answer.status, 401u) << call.what << " / " << label;
-            EXPECT_EQ(answer.json(), nlohmann::json::parse(R"({"success":false,"code":401,"message":"登录已过期，请重新登录"})"))
+            EXPECT_EQ(answer.json(),
+                      nlohmann::json::parse(
+                          R"({"success":false,"code":401,"message":"登录已过期，请重新登录"})"))
                 << call.what << " / " << label;
         }
     }
     // Nothing of bob's changed, and his own calls still work.
-    const auto settings = http_get(port(), "/new_setting.php?openid=" + bob.openid, bob.token_header());
+    const auto settings =
+        http_get(port(), "/new_setting.php?openid=" + bob.openid, bob.token_header());
     EXPECT_TRUE(settings.json().value("success", false));
     EXPECT_NO_THROW(sign_in(port(), "bob2"));
 }
 
 TEST_F(LoginFlow, TheUploadedUserRecordKeepsTheServicesIdentityAndLevel) {
     const auto alice = sign_up(port(), "alice3");
-    const nlohmann::json raw = {{"openid", "someone-else"}, {"userid", "k_1"}, {"level", 99},
-                                {"nickname", "新昵称"}, {"slogan", "稳中求进"}, {"trainCount", 5},
-                                {"wealth", 1010.5}, {"stocks", {{{"name", "万科A"}, {"code", "000002.SZ"}}}}};
-    const auto upload = post_form(port(), "/newlogout.php", {{"openid", alice.openid}, {"rawData", raw.dump()}},
-                                  alice.token_header());
+    const nlohmann::json raw = {{"openid", "someone-else"},
+                                {"userid", "k_1"},
+                                {"level", 99},
+                                {"nickname", "新昵称"},
+                                {"slogan", "稳中求进"},
+                                {"trainCount", 5},
+                                {"wealth", 1010.5},
+                                {"stocks", {{{"name", "万科A"}, {"code", "000002.SZ"}}}}};
+    const auto upload =
+        post_form(port(), "/newlogout.php", {{"openid", alice.openid}, {"rawData", raw.dump()}},
+                  alice.token_header());
     EXPECT_TRUE(upload.json().value("success", false)) << upload.body;
     const auto again = sign_in(port(), "alice3");
     EXPECT_EQ(again.openid, alice.openid);
@@ -167,7 +195,8 @@ TEST_F(LoginFlow, TheUploadedUserRecordKeepsTheServicesIdentityAndLevel) {
     EXPECT_DOUBLE_EQ(again.user["wealth"].get<double>(), 1010.5);
     EXPECT_EQ(again.user["stocks"][0]["name"], "万科A");
 
-    const auto bad = post_form(port(), "/newlogout.php", {{"openid", alice.openid}, {"rawData", R"({"trainCount":"many"})"}},
+    const auto bad = post_form(port(), "/newlogout.php",
+                               {{"openid", alice.openid}, {"rawData", R"({"trainCount":"many"})"}},
                                alice.token_header());
     EXPECT_FALSE(bad.json().value("success", true));
     EXPECT_EQ(sign_in(port(), "alice3").user["trainCount"], 5);
@@ -176,11 +205,13 @@ TEST_F(LoginFlow, TheUploadedUserRecordKeepsTheServicesIdentityAndLevel) {
 TEST_F(LoginFlow, PlayerInfoShowsPublicProfilesOfUsersAndBots) {
     const auto alice = sign_up(port(), "alice4");
     const auto bob = sign_up(port(), "bob4");
-    const auto about_bob = post_json(port(), "/news/getplayersInfo.php", {{"openid", bob.openid}}, alice.token_header());
+    const auto about_bob = post_json(port(), "/news/getplayersInfo.php", {{"openid", bob.openid}},
+                                     alice.token_header());
     ASSERT_TRUE(about_bob.json().value("success", false)) << about_bob.body;
     EXPECT_EQ(about_bob.json()["data"]["nickname"], "bob4");
     EXPECT_FALSE(about_bob.json()["data"].contains("stocks"));
-    const auto bot = post_json(port(), "/news/getplayersInfo.php", {{"openid", "bot_5"}}, alice.token_header());
+    const auto bot =
+        post_json(port(), "/news/getplayersInfo.php", {{"openid", "bot_5"}}, alice.token_header());
     EXPECT_TRUE(bot.json().value("success", false));
     EXPECT_FALSE(bot.json()["data"]["nickname"].get<std::string>().empty());
     const auto anonymous = post_json(port(), "/news/getplayersInfo.php", {{"openid", bob.openid}});
@@ -190,28 +221,37 @@ TEST_F(LoginFlow, PlayerInfoShowsPublicProfilesOfUsersAndBots) {
 TEST_F(LoginFlow, ADeletedAccountLosesItsSessionsAndData) {
     const auto alice = sign_up(port(), "alice5");
     post_json(port(), "/new_allResults.php",
-              {{"action", "append"}, {"openid", alice.openid}, {"userid", alice.userid},
+              {{"action", "append"},
+               {"openid", alice.openid},
+               {"userid", alice.userid},
                {"result", R"({"session_id":"1700000000-abcde","stockCode":"000001.SZ"})"}},
               alice.token_header());
-    const auto deleted = post_json(port(), "/del_user.php", {{"openid", alice.openid}}, alice.token_header());
+    const auto deleted =
+        post_json(port(), "/del_user.php", {{"openid", alice.openid}}, alice.token_header());
     EXPECT_TRUE(deleted.json().value("success", false));
-    EXPECT_EQ(http_get(port(), "/new_setting.php?openid=" + alice.openid, alice.token_header()).status, 401u);
+    EXPECT_EQ(
+        http_get(port(), "/new_setting.php?openid=" + alice.openid, alice.token_header()).status,
+        401u);
     EXPECT_THROW(sign_in(port(), "alice5"), std::runtime_error);
     const auto fresh = sign_up(port(), "alice5");
-    const auto book = post_json(port(), "/new_allResults.php", {{"action", "read"}, {"openid", fresh.openid}},
-                                fresh.token_header());
+    const auto book =
+        post_json(port(), "/new_allResults.php", {{"action", "read"}, {"openid", fresh.openid}},
+                  fresh.token_header());
     EXPECT_EQ(book.json()["allResults"], "{}");
 }
 
 class ConfiguredOrigin : public ::testing::Test {
-protected:
+  protected:
     TempDir dir;
-    ServiceProcess service{dir.path() / "service.db", {"--no-demo", "--client-origin", "https://app.example.com"}};
+    ServiceProcess service{dir.path() / "service.db",
+                           {"--no-demo", "--client-origin", "https://app.example.com"}};
 };
 
 TEST_F(ConfiguredOrigin, LoginsMayReturnToAConfiguredClientOrigin) {
-    const auto page = open_login_page(service.port(), "https://app.example.com/index.html#/pages/index/index", "z");
-    const auto redirect = submit_login_page(service.port(), page, "signup", "henry", "correct horse 1");
+    const auto page = open_login_page(service.port(),
+                                      "https://app.example.com/index.html#/pages/index/index", "z");
+    const auto redirect =
+        submit_login_page(service.port(), page, "signup", "henry", "correct horse 1");
     EXPECT_EQ(redirect.status, 303u);
     EXPECT_EQ(redirect.header("location").rfind("https://app.example.com/index.html?code=", 0), 0u);
 }

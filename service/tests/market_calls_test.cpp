@@ -5,15 +5,16 @@
 
 #include "core/dates.h"
 #include "core/text.h"
-#include "service_process.h"
 #include "http_client.h"
+#include "service_process.h"
 
 namespace service_test {
 namespace {
 
 using nlohmann::json;
 
-const std::vector<std::string> kSmallDemo = {"--demo-stocks", "40", "--demo-from", "20230101", "--today", "20241231"};
+const std::vector<std::string> kSmallDemo = {"--demo-stocks", "40",      "--demo-from",
+                                             "20230101",      "--today", "20241231"};
 
 std::vector<std::string> dates_of(const json& rows) {
     std::vector<std::string> dates;
@@ -22,21 +23,24 @@ std::vector<std::string> dates_of(const json& rows) {
 }
 
 class MarketCalls : public ::testing::Test {
-protected:
+  protected:
     TempDir dir;
     ServiceProcess service{dir.path() / "service.db", kSmallDemo};
     unsigned short port() const { return service.port(); }
     json bars(const std::string& code, const std::string& first, const std::string& last) {
-        return http_get(port(), "/stock.php?code=" + code + "&start_date=" + first + "&end_date=" + last).json();
+        return http_get(port(),
+                        "/stock.php?code=" + code + "&start_date=" + first + "&end_date=" + last)
+            .json();
     }
 };
 
 TEST_F(MarketCalls, AWindowHoldsEveryTradingDayAndNoWeekendOrHoliday) {
     // February 2024: the Spring Festival closed the exchanges from the 9th to the 16th.
     const auto rows = bars("000001.SZ", "20240201", "20240229");
-    const std::vector<std::string> expected = {"20240201", "20240202", "20240205", "20240206", "20240207",
-                                               "20240208", "20240219", "20240220", "20240221", "20240222",
-                                               "20240223", "20240226", "20240227", "20240228", "20240229"};
+    const std::vector<std::string> expected = {"20240201", "20240202", "20240205", "20240206",
+                                               "20240207", "20240208", "20240219", "20240220",
+                                               "20240221", "20240222", "20240223", "20240226",
+                                               "20240227", "20240228", "20240229"};
     EXPECT_EQ(dates_of(rows), expected);
     for (const auto& row : rows) {
         ASSERT_EQ(row.size(), 7u);
@@ -68,27 +72,39 @@ TEST_F(MarketCalls, BarsRunToTheLastTradingDayBeforeTodayAndExtendOnALaterStart)
     EXPECT_EQ(before.back()[1], "20241230");
     service.stop();
 
-    ServiceProcess later(dir.path() / "service.db", {"--demo-stocks", "40", "--demo-from", "20230101", "--today", "20250110"});
-    const auto extended = http_get(later.port(), "/stock.php?code=300059.SZ&start_date=20240101&end_date=20250131").json();
+    ServiceProcess later(dir.path() / "service.db",
+                         {"--demo-stocks", "40", "--demo-from", "20230101", "--today", "20250110"});
+    const auto extended =
+        http_get(later.port(), "/stock.php?code=300059.SZ&start_date=20240101&end_date=20250131")
+            .json();
     EXPECT_EQ(extended.back()[1], "20250109");
-    EXPECT_EQ(json(std::vector<json>(extended.begin(), extended.begin() + long(before.size()))), before)
+    EXPECT_EQ(json(std::vector<json>(extended.begin(), extended.begin() + long(before.size()))),
+              before)
         << "earlier bars never change";
-    EXPECT_EQ(dates_of(json(std::vector<json>(extended.begin() + long(before.size()), extended.end()))),
-              (std::vector<std::string>{"20241231", "20250102", "20250103", "20250106", "20250107", "20250108", "20250109"}));
+    EXPECT_EQ(
+        dates_of(json(std::vector<json>(extended.begin() + long(before.size()), extended.end()))),
+        (std::vector<std::string>{"20241231", "20250102", "20250103", "20250106", "20250107",
+                                  "20250108", "20250109"}));
 
     // A fresh database made on the later day holds the very same bars.
     TempDir other;
-    ServiceProcess fresh(other.path() / "service.db", {"--demo-stocks", "40", "--demo-from", "20230101", "--today", "20250110"});
-    EXPECT_EQ(http_get(fresh.port(), "/stock.php?code=300059.SZ&start_date=20240101&end_date=20250131").json(), extended);
+    ServiceProcess fresh(other.path() / "service.db",
+                         {"--demo-stocks", "40", "--demo-from", "20230101", "--today", "20250110"});
+    EXPECT_EQ(
+        http_get(fresh.port(), "/stock.php?code=300059.SZ&start_date=20240101&end_date=20250131")
+            .json(),
+        extended);
 }
 
 TEST_F(MarketCalls, SearchFindsByCodeNameAndPinyinInitials) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"000001", "000001.SZ"}, {"PAYH", "000001.SZ"}, {"payh", "000001.SZ"}, {"平安", "000001.SZ"},
-        {"ZSYH", "600036.SH"},   {"WKA", "000002.SZ"},  {"600962", "600962.SH"}, {"GSKJ", "603778.SH"},
+        {"000001", "000001.SZ"}, {"PAYH", "000001.SZ"}, {"payh", "000001.SZ"},
+        {"平安", "000001.SZ"},   {"ZSYH", "600036.SH"}, {"WKA", "000002.SZ"},
+        {"600962", "600962.SH"}, {"GSKJ", "603778.SH"},
     };
     for (const auto& [query, code] : cases) {
-        const auto found = http_get(port(), "/search.php?query=" + core::percent_encode(query)).json();
+        const auto found =
+            http_get(port(), "/search.php?query=" + core::percent_encode(query)).json();
         ASSERT_TRUE(found.is_array()) << query;
         ASSERT_FALSE(found.empty()) << query;
         EXPECT_EQ(found[0]["ts_code"], code) << query;
@@ -97,7 +113,9 @@ TEST_F(MarketCalls, SearchFindsByCodeNameAndPinyinInitials) {
     const auto banks = http_get(port(), "/search.php?query=" + core::percent_encode("银行")).json();
     EXPECT_GE(banks.size(), 2u);
     for (const std::string literal : {"%", "_", "' OR '1'='1", ""}) {
-        EXPECT_EQ(http_get(port(), "/search.php?query=" + core::percent_encode(literal)).json(), json::array()) << literal;
+        EXPECT_EQ(http_get(port(), "/search.php?query=" + core::percent_encode(literal)).json(),
+                  json::array())
+            << literal;
     }
     EXPECT_LE(http_get(port(), "/search.php?query=0").json().size(), 20u);
 }
@@ -108,21 +126,22 @@ TEST_F(MarketCalls, TheStockListCarriesTheUniverseAndAVersionToCacheOn) {
     ASSERT_EQ(list["stocks"].size(), 40u);
     std::map<std::string, json> by_code;
     for (const auto& stock : list["stocks"]) by_code[stock["ts_code"]] = stock;
-    for (const auto& [code, name, spell] : {std::tuple{"000001.SZ", "平安银行", "payh"},
-                                            std::tuple{"300059.SZ", "东方财富", "dfcf"},
-                                            std::tuple{"600036.SH", "招商银行", "zsyh"},
-                                            std::tuple{"601696.SH", "中银证券", "zyzq"},
-                                            std::tuple{"605399.SH", "晨光新材", "cgxc"}}) {
+    for (const auto& [code, name, spell] :
+         {std::tuple{"000001.SZ", "平安银行", "payh"}, std::tuple{"300059.SZ", "东方财富", "dfcf"},
+          std::tuple{"600036.SH", "招商银行", "zsyh"}, std::tuple{"601696.SH", "中银证券", "zyzq"},
+          std::tuple{"605399.SH", "晨光新材", "cgxc"}}) {
         ASSERT_TRUE(by_code.count(code)) << code;
         EXPECT_EQ(by_code[code]["name"], name);
         EXPECT_EQ(by_code[code]["cnspell"], spell);
     }
     for (const auto& stock : list["stocks"]) {
-        EXPECT_TRUE(std::regex_match(stock["ts_code"].get<std::string>(),
-                                     std::regex(R"((00[0-3]|30[01])\d{3}\.SZ|(60[0135])\d{3}\.SH)")));
+        EXPECT_TRUE(
+            std::regex_match(stock["ts_code"].get<std::string>(),
+                             std::regex(R"((00[0-3]|30[01])\d{3}\.SZ|(60[0135])\d{3}\.SH)")));
     }
     const std::string version = list["version"];
-    const auto same = http_get(port(), "/stock_list.php?version=" + core::percent_encode(version)).json();
+    const auto same =
+        http_get(port(), "/stock_list.php?version=" + core::percent_encode(version)).json();
     EXPECT_EQ(same["unchanged"], true);
     EXPECT_FALSE(same.contains("stocks"));
     EXPECT_EQ(same["version"], version);
@@ -141,7 +160,8 @@ TEST_F(MarketCalls, RandomPicksAndTheStrongListComeFromTheData) {
     EXPECT_EQ(data["period_name"], "2024第52周数据");
     ASSERT_EQ(data["stocks"].size(), 10u);
     for (std::size_t i = 1; i < data["stocks"].size(); ++i) {
-        EXPECT_GE(data["stocks"][i - 1]["change"].get<double>(), data["stocks"][i]["change"].get<double>());
+        EXPECT_GE(data["stocks"][i - 1]["change"].get<double>(),
+                  data["stocks"][i]["change"].get<double>());
     }
     const auto& top = data["stocks"][0];
     const auto week = bars(top["code"], "20241220", "20241227");

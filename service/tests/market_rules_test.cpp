@@ -38,9 +38,10 @@ TEST(TradingCalendar, MatchesTheExchangesRealCalendar) {
 
 TEST(TradingCalendar, KnowsRecentHolidaysAndStepsOverThem) {
     const std::vector<std::pair<int, bool>> days = {
-        {20240209, false}, {20240219, true},  {20241001, false}, {20241008, true},  {20250130, false},
-        {20250205, true},  {20251008, false}, {20251009, true},  {20260101, false}, {20260105, true},
-        {20260217, false}, {20261215, true},  {20261219, false}, {20270101, false}, {20270208, false},
+        {20240209, false}, {20240219, true},  {20241001, false}, {20241008, true},
+        {20250130, false}, {20250205, true},  {20251008, false}, {20251009, true},
+        {20260101, false}, {20260105, true},  {20260217, false}, {20261215, true},
+        {20261219, false}, {20270101, false}, {20270208, false},
     };
     for (const auto& [day, trading] : days) EXPECT_EQ(market::is_trading_day(day), trading) << day;
     EXPECT_EQ(market::next_trading_day(20240208), 20240219);
@@ -49,10 +50,12 @@ TEST(TradingCalendar, KnowsRecentHolidaysAndStepsOverThem) {
 
 TEST(StockNames, CleanDisplayAndStRules) {
     const std::vector<std::pair<std::string, std::string>> display = {
-        {"万 科Ａ", "万科A"}, {"XD平安银", "平安银"}, {"N菜百", "菜百"}, {"C菜百", "菜百"},
-        {"XD*ST金洲", "*ST金洲"}, {"DR晨光", "晨光"}, {"TCL科技", "TCL科技"}, {"ST国华", "ST国华"},
+        {"万 科Ａ", "万科A"},   {"XD平安银", "平安银"},   {"N菜百", "菜百"},
+        {"C菜百", "菜百"},      {"XD*ST金洲", "*ST金洲"}, {"DR晨光", "晨光"},
+        {"TCL科技", "TCL科技"}, {"ST国华", "ST国华"},
     };
-    for (const auto& [day_name, name] : display) EXPECT_EQ(market::display_name(day_name), name) << day_name;
+    for (const auto& [day_name, name] : display)
+        EXPECT_EQ(market::display_name(day_name), name) << day_name;
     for (const std::string st : {"ST国华", "*ST金洲", "XDST东凌", "S*ST集琦", "SST华新"}) {
         EXPECT_TRUE(market::is_st_name(st)) << st;
     }
@@ -63,9 +66,9 @@ TEST(StockNames, CleanDisplayAndStRules) {
 
 TEST(PinyinInitials, SpellStockNamesAsTheClientSearchesThem) {
     const std::vector<std::pair<std::string, std::string>> names = {
-        {"平安银行", "payh"}, {"万科A", "wka"},   {"*ST国华", "*stgh"}, {"长江电力", "cjdl"},
+        {"平安银行", "payh"}, {"万科A", "wka"},     {"*ST国华", "*stgh"}, {"长江电力", "cjdl"},
         {"重庆啤酒", "cqpj"}, {"西藏药业", "xzyy"}, {"厦门象屿", "xmxy"}, {"国晟科技", "gskj"},
-        {"万 科Ａ", "wka"},  {"东方财富", "dfcf"},
+        {"万 科Ａ", "wka"},   {"东方财富", "dfcf"},
     };
     for (const auto& [name, spell] : names) EXPECT_EQ(market::pinyin_initials(name), spell) << name;
 }
@@ -78,7 +81,8 @@ TEST(PinyinInitials, AgreeWithAPublishedListForNearlyAllNames) {
     const auto column = [&](const std::string& name) {
         return std::size_t(std::find(header.begin(), header.end(), name) - header.begin());
     };
-    const std::size_t name_at = column("name_tushare_2026"), spell_at = column("cnspell_tushare_2026");
+    const std::size_t name_at = column("name_tushare_2026"),
+                      spell_at = column("cnspell_tushare_2026");
     int total = 0, agree = 0;
     for (std::size_t i = 1; i < lines.size(); ++i) {
         const auto fields = importer::split_csv_line(lines[i].text);
@@ -103,7 +107,8 @@ TEST(PriceLimits, FollowBoardStatusAndDate) {
         double rate;
         std::int64_t up, down;
     };
-    for (const auto& c : {Case{10050, 0.10, 11060, 9050}, Case{3330, 0.05, 3500, 3160}, Case{9210, 0.20, 11050, 7370}}) {
+    for (const auto& c : {Case{10050, 0.10, 11060, 9050}, Case{3330, 0.05, 3500, 3160},
+                          Case{9210, 0.20, 11050, 7370}}) {
         EXPECT_EQ(market::limit_up_price(c.previous, c.rate), c.up) << c.previous;
         EXPECT_EQ(market::limit_down_price(c.previous, c.rate), c.down) << c.previous;
     }
@@ -115,17 +120,23 @@ TEST(StockCodes, OnlyTheClientsBoardsAreAccepted) {
         {"301138.SZ", "301138.SZ"}, {"688001.SH", ""},         {"000001.SH", ""},
         {"830001.BJ", ""},          {"00001.SZ", ""},          {"000001.SZ'", ""},
     };
-    for (const auto& [text, code] : codes) EXPECT_EQ(market::normalize_ts_code(text).value_or(""), code) << text;
+    for (const auto& [text, code] : codes)
+        EXPECT_EQ(market::normalize_ts_code(text).value_or(""), code) << text;
 }
 
 TEST(NamePeriods, ANewBatchWinsInsideItsSpanOnly) {
-    const std::vector<store::NamePeriod> stored = {{20200101, 20201231, "甲公司"}, {20210101, 20211231, "ST甲公司"}};
-    const auto merged = store::merge_name_periods(stored, {{20210601, 20220301, "甲公司"}}, 20210601, 20220301);
+    const std::vector<store::NamePeriod> stored = {{20200101, 20201231, "甲公司"},
+                                                   {20210101, 20211231, "ST甲公司"}};
+    const auto merged =
+        store::merge_name_periods(stored, {{20210601, 20220301, "甲公司"}}, 20210601, 20220301);
     const std::vector<std::tuple<int, int, std::string>> expected = {
-        {20200101, 20201231, "甲公司"}, {20210101, 20210531, "ST甲公司"}, {20210601, 20220301, "甲公司"}};
+        {20200101, 20201231, "甲公司"},
+        {20210101, 20210531, "ST甲公司"},
+        {20210601, 20220301, "甲公司"}};
     ASSERT_EQ(merged.size(), expected.size());
     for (std::size_t i = 0; i < merged.size(); ++i) {
-        EXPECT_EQ(std::tuple(merged[i].first_date, merged[i].last_date, merged[i].name), expected[i]);
+        EXPECT_EQ(std::tuple(merged[i].first_date, merged[i].last_date, merged[i].name),
+                  expected[i]);
     }
 }
 

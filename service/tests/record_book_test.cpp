@@ -11,13 +11,14 @@ using nlohmann::json;
 
 json record(const std::string& session_id, const std::string& start = "20240102") {
     // Field order matters to the client: it is kept as sent.
-    return json::parse(R"({"selectedTargets":"","session_id":")" + session_id +
-                       R"(","openid":"x","newstartDate":"20230706","startDate":")" + start +
-                       R"(","endDate":"20240202","stockName":"平安银行","stockCode":"000001.SZ","totalReturnRate":3.5,"transactions":[]})");
+    return json::parse(
+        R"({"selectedTargets":"","session_id":")" + session_id +
+        R"(","openid":"x","newstartDate":"20230706","startDate":")" + start +
+        R"(","endDate":"20240202","stockName":"平安银行","stockCode":"000001.SZ","totalReturnRate":3.5,"transactions":[]})");
 }
 
 class RecordBook : public ::testing::Test {
-protected:
+  protected:
     TempDir dir;
     ServiceProcess service{dir.path() / "service.db"};
     SignedIn user = sign_up(service.port(), "trainer");
@@ -42,14 +43,20 @@ TEST_F(RecordBook, SaveReplacesTheBookAndReadGivesItBackAsSent) {
 }
 
 TEST_F(RecordBook, ADateHoldingOneRecordIsStoredAsAList) {
-    call({{"action", "save"}, {"allResults", R"({"20240105":)" + record("1704412800-aaaaa").dump() + "}"}});
+    call({{"action", "save"},
+          {"allResults", R"({"20240105":)" + record("1704412800-aaaaa").dump() + "}"}});
     EXPECT_EQ(read_book(), R"({"20240105":[)" + record("1704412800-aaaaa").dump() + "]}");
 }
 
 TEST_F(RecordBook, AppendIsKeyedBySessionIdAndRepeatsChangeNothing) {
-    const auto first = call({{"action", "append"}, {"userid", user.userid}, {"result", record("1704412800-aaaaa").dump()}});
-    const auto again = call({{"action", "append"}, {"userid", ""}, {"result", record("1704412800-aaaaa").dump()}});
-    call({{"action", "append"}, {"userid", user.userid}, {"result", record("1704499200-bbbbb").dump()}});
+    const auto first = call({{"action", "append"},
+                             {"userid", user.userid},
+                             {"result", record("1704412800-aaaaa").dump()}});
+    const auto again =
+        call({{"action", "append"}, {"userid", ""}, {"result", record("1704412800-aaaaa").dump()}});
+    call({{"action", "append"},
+          {"userid", user.userid},
+          {"result", record("1704499200-bbbbb").dump()}});
     EXPECT_EQ(first.json()["status"], "success");
     EXPECT_EQ(again.json()["status"], "success");
     const auto book = json::parse(read_book());
@@ -62,7 +69,8 @@ TEST_F(RecordBook, ReadIncrementalSendsOnlyTheRecordsTheClientLacks) {
     for (const char* id : {"1704412800-aaaaa", "1704412900-bbbbb", "1704413000-ccccc"}) {
         call({{"action", "append"}, {"userid", user.userid}, {"result", record(id).dump()}});
     }
-    const auto answer = call({{"action", "read_incremental"}, {"userid", user.userid},
+    const auto answer = call({{"action", "read_incremental"},
+                              {"userid", user.userid},
                               {"existing_ids", json::array({"1704412900-bbbbb"}).dump()}});
     ASSERT_EQ(answer.json()["status"], "success");
     const auto fresh = json::parse(answer.json()["new_results"].get<std::string>());
@@ -74,7 +82,8 @@ TEST_F(RecordBook, ReadIncrementalSendsOnlyTheRecordsTheClientLacks) {
     json known = json::array();
     for (int i = 0; i < 200000; ++i) known.push_back(std::to_string(1600000000 + i) + "-zzzzz");
     known.push_back("1704412800-aaaaa");
-    const auto big = call({{"action", "read_incremental"}, {"userid", ""}, {"existing_ids", known.dump()}});
+    const auto big =
+        call({{"action", "read_incremental"}, {"userid", ""}, {"existing_ids", known.dump()}});
     EXPECT_EQ(json::parse(big.json()["new_results"].get<std::string>()).size(), 2u);
 }
 
@@ -84,10 +93,12 @@ TEST_F(RecordBook, BadInputIsRefusedAndChangesNothing) {
     const std::vector<std::pair<const char*, json>> bad = {
         {"book that is not JSON", {{"action", "save"}, {"allResults", "{not json"}}},
         {"book that is a list", {{"action", "save"}, {"allResults", "[1,2]"}}},
-        {"record that is not an object", {{"action", "save"}, {"allResults", R"({"20240105":[1]})"}}},
+        {"record that is not an object",
+         {{"action", "save"}, {"allResults", R"({"20240105":[1]})"}}},
         {"book as a number", {{"action", "save"}, {"allResults", 5}}},
         {"missing book", {{"action", "save"}}},
-        {"append without session id", {{"action", "append"}, {"result", R"({"stockCode":"000001.SZ"})"}}},
+        {"append without session id",
+         {{"action", "append"}, {"result", R"({"stockCode":"000001.SZ"})"}}},
         {"append of broken JSON", {{"action", "append"}, {"result", "{"}}},
         {"ids that are not a list", {{"action", "read_incremental"}, {"existing_ids", "{}"}}},
         {"unknown action", {{"action", "drop"}}},
@@ -112,19 +123,31 @@ TEST_F(RecordBook, TextWithSqlMetacharactersIsStoredLiterally) {
 
 TEST_F(RecordBook, SettingsAreTheDefaultsUntilSavedAndThenAsSaved) {
     const auto port = service.port();
-    const auto first = http_get(port, "/new_setting.php?openid=" + user.openid, user.token_header()).json();
+    const auto first =
+        http_get(port, "/new_setting.php?openid=" + user.openid, user.token_header()).json();
     ASSERT_TRUE(first.value("success", false));
     EXPECT_EQ(first["settings"]["mode"], "竖屏");
     EXPECT_EQ(first["settings"]["initCap"], "100000");
     EXPECT_EQ(first["settings"]["maList"], json::parse("[3,5,20,60]"));
     EXPECT_EQ(first["settings"]["series"][2]["indicator"], "MACD");
 
-    json saved = {{"openid", user.openid}, {"mode", "横屏"}, {"initCap", "500000.00"}, {"maList", {5, 20, ""}},
-                  {"macdList", {12, 26, 9}}, {"volList", {5, 10}}, {"rsiList", {6, 12, 24}},
-                  {"kdjList", {9, 3, 3}}, {"bollList", {20, 2}},
-                  {"series", {{{"indicator", "BOLL"}, {"position", 0}}, {{"indicator", "KDJ"}, {"position", 1}}}}};
-    EXPECT_TRUE(post_json(port, "/new_setting.php", saved, user.token_header()).json().value("success", false));
-    const auto read = http_get(port, "/new_setting.php?openid=" + user.openid, user.token_header()).json();
+    json saved = {
+        {"openid", user.openid},
+        {"mode", "横屏"},
+        {"initCap", "500000.00"},
+        {"maList", {5, 20, ""}},
+        {"macdList", {12, 26, 9}},
+        {"volList", {5, 10}},
+        {"rsiList", {6, 12, 24}},
+        {"kdjList", {9, 3, 3}},
+        {"bollList", {20, 2}},
+        {"series",
+         {{{"indicator", "BOLL"}, {"position", 0}}, {{"indicator", "KDJ"}, {"position", 1}}}}};
+    EXPECT_TRUE(post_json(port, "/new_setting.php", saved, user.token_header())
+                    .json()
+                    .value("success", false));
+    const auto read =
+        http_get(port, "/new_setting.php?openid=" + user.openid, user.token_header()).json();
     EXPECT_EQ(read["settings"], saved);
 
     const std::vector<std::pair<const char*, std::pair<std::string, json>>> bad = {
@@ -145,8 +168,12 @@ TEST_F(RecordBook, SettingsAreTheDefaultsUntilSavedAndThenAsSaved) {
     }
     json missing = saved;
     missing.erase("bollList");
-    EXPECT_FALSE(post_json(port, "/new_setting.php", missing, user.token_header()).json().value("success", true));
-    EXPECT_EQ(http_get(port, "/new_setting.php?openid=" + user.openid, user.token_header()).json()["settings"], saved);
+    EXPECT_FALSE(post_json(port, "/new_setting.php", missing, user.token_header())
+                     .json()
+                     .value("success", true));
+    EXPECT_EQ(http_get(port, "/new_setting.php?openid=" + user.openid, user.token_header())
+                  .json()["settings"],
+              saved);
 }
 
 }  // namespace

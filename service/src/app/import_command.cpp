@@ -75,7 +75,8 @@ void report_bad_rows(const fs::path& path, const std::vector<importer::BadRow>& 
 }
 
 // The first real data replaces the generated demo market instead of mixing with it.
-void write(store::MarketStore& market, const std::vector<store::StockData>& stocks, bool& demo_present) {
+void write(store::MarketStore& market, const std::vector<store::StockData>& stocks,
+           bool& demo_present) {
     if (demo_present) {
         market.replace_demo_with(stocks);
         demo_present = false;
@@ -91,12 +92,15 @@ int run_import(const ServiceSettings& settings) {
     logs::set_quiet(true);
     try {
         std::error_code ec;
-        if (!settings.database.parent_path().empty()) fs::create_directories(settings.database.parent_path(), ec);
+        if (!settings.database.parent_path().empty())
+            fs::create_directories(settings.database.parent_path(), ec);
         store::Store store = store::open_sqlite_store(settings.database);
         auto& market = *store.market;
         bool demo_present = !market.stocks_of_source("demo").empty();
         const int latest_date = settings.today ? settings.today : core::local_today();
-        const importer::KnownStock known = [&market](const std::string& code) { return market.find_stock(code); };
+        const importer::KnownStock known = [&market](const std::string& code) {
+            return market.find_stock(code);
+        };
         const auto files = sources(settings.import_paths);
         Totals totals;
         const auto started = Clock::now();
@@ -107,17 +111,20 @@ int run_import(const ServiceSettings& settings) {
             auto text = content ? importer::as_utf8(std::move(*content)) : std::nullopt;
             if (!text) {
                 ++totals.refused;
-                std::fprintf(stderr, "%s: 无法读取文件或文件编码无法识别，未导入\n", source.path.c_str());
+                std::fprintf(stderr, "%s: 无法读取文件或文件编码无法识别，未导入\n",
+                             source.path.c_str());
                 continue;
             }
             auto parsed = importer::read_csv_file(*text, source.path.string(), latest_date, known);
             if (!parsed) {
                 if (source.from_folder) {
                     ++totals.passed_over;
-                    std::fprintf(stderr, "%s: 不是日线数据文件，跳过（%s）\n", source.path.c_str(), parsed.error().c_str());
+                    std::fprintf(stderr, "%s: 不是日线数据文件，跳过（%s）\n", source.path.c_str(),
+                                 parsed.error().c_str());
                 } else {
                     ++totals.refused;
-                    std::fprintf(stderr, "%s: %s，未导入\n", source.path.c_str(), parsed.error().c_str());
+                    std::fprintf(stderr, "%s: %s，未导入\n", source.path.c_str(),
+                                 parsed.error().c_str());
                 }
                 continue;
             }
@@ -127,14 +134,16 @@ int run_import(const ServiceSettings& settings) {
             totals.bad_rows += parsed->bad_rows.size();
             if (Clock::now() - last_progress >= kProgressEvery) {
                 last_progress = Clock::now();
-                std::fprintf(stderr, "import: %zu/%zu 个文件，%zu 行\n", totals.files, files.size(), totals.rows);
+                std::fprintf(stderr, "import: %zu/%zu 个文件，%zu 行\n", totals.files, files.size(),
+                             totals.rows);
             }
         }
         const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
         std::fprintf(stderr,
-                     "import: 完成 %zu 个文件（未导入 %zu，跳过 %zu），导入 %zu 行，坏行 %zu，用时 %.1f 秒（%.0f 行/秒）\n",
-                     totals.files, totals.refused, totals.passed_over, totals.rows, totals.bad_rows, seconds,
-                     seconds > 0 ? double(totals.rows) / seconds : 0.0);
+                     "import: 完成 %zu 个文件（未导入 %zu，跳过 %zu），导入 %zu 行，坏行 %zu，用时 "
+                     "%.1f 秒（%.0f 行/秒）\n",
+                     totals.files, totals.refused, totals.passed_over, totals.rows, totals.bad_rows,
+                     seconds, seconds > 0 ? double(totals.rows) / seconds : 0.0);
         return totals.refused == 0 ? 0 : 1;
     } catch (const store::StoreError& error) {
         std::fprintf(stderr, "import: 数据库错误：%s\n", error.what());

@@ -34,7 +34,8 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     const auto settings = app::load_settings(args, environment, read_text_file);
     if (!settings) {
-        std::fprintf(stderr, "chengyue-service: %s\n\n%s", settings.error().c_str(), app::usage_text().c_str());
+        std::fprintf(stderr, "chengyue-service: %s\n\n%s", settings.error().c_str(),
+                     app::usage_text().c_str());
         return 2;
     }
     if (settings->command == "help") {

@@ -38,13 +38,15 @@ int serve(const ServiceSettings& settings) {
         store::Store store = store::open_sqlite_store(settings.database);
         logs::info("database_open", {{"path", settings.database.string()}});
         if (settings.demo) {
-            market::prepare_demo_market(*store.market, {settings.demo_stocks, settings.demo_from,
-                                                        settings.today ? settings.today : core::local_today()});
+            market::prepare_demo_market(*store.market,
+                                        {settings.demo_stocks, settings.demo_from,
+                                         settings.today ? settings.today : core::local_today()});
         }
         handlers::ServiceContext context{store, settings.public_url, settings.client_origins,
                                          [] { return std::int64_t(std::time(nullptr)); }};
         // Handlers read the context when called, so the public address can follow the bind.
-        server::Server server(handlers::make_router(context), server::CorsPolicy(settings.client_origins));
+        server::Server server(handlers::make_router(context),
+                              server::CorsPolicy(settings.client_origins));
         auto port = server.bind(settings.listen_host, settings.listen_port);
         if (!port) {
             logs::error("listen_failed", {{"reason", port.error()}});

@@ -58,7 +58,9 @@ std::vector<std::string> split_list(std::string_view text) {
 }
 
 core::Status apply(ServiceSettings& settings, std::string_view name, std::string_view value) {
-    const auto bad = [&] { return Failure{"invalid value for " + std::string(name) + ": " + std::string(value)}; };
+    const auto bad = [&] {
+        return Failure{"invalid value for " + std::string(name) + ": " + std::string(value)};
+    };
     if (name == "listen") {
         const auto colon = value.rfind(':');
         if (colon == std::string_view::npos) return bad();
@@ -74,7 +76,8 @@ core::Status apply(ServiceSettings& settings, std::string_view name, std::string
         for (auto& origin : split_list(value)) settings.client_origins.push_back(std::move(origin));
     } else if (name == "public-url") {
         settings.public_url = std::string(value);
-        while (!settings.public_url.empty() && settings.public_url.back() == '/') settings.public_url.pop_back();
+        while (!settings.public_url.empty() && settings.public_url.back() == '/')
+            settings.public_url.pop_back();
     } else if (name == "threads") {
         const auto threads = integer(value);
         if (!threads || *threads < 1 || *threads > 64) return bad();
@@ -112,13 +115,15 @@ core::Status apply_config_file(ServiceSettings& settings, std::string_view text)
         }
         auto status = apply(settings, core::trim(content.substr(0, equals)),
                             core::trim(content.substr(equals + 1)));
-        if (!status) return Failure{"config line " + std::to_string(number) + ": " + status.error()};
+        if (!status)
+            return Failure{"config line " + std::to_string(number) + ": " + status.error()};
     }
     return core::ok_status();
 }
 
 std::filesystem::path default_data_dir(const EnvLookup& env) {
-    if (auto xdg = env("XDG_DATA_HOME"); xdg && !xdg->empty()) return std::filesystem::path(*xdg) / "chengyue";
+    if (auto xdg = env("XDG_DATA_HOME"); xdg && !xdg->empty())
+        return std::filesystem::path(*xdg) / "chengyue";
     const auto home = env("HOME");
     return std::filesystem::path(home ? *home : ".") / ".local" / "share" / "chengyue";
 }
@@ -133,8 +138,8 @@ std::filesystem::path default_config_file(const EnvLookup& env) {
 
 }  // namespace
 
-core::Result<ServiceSettings> load_settings(const std::vector<std::string>& args, const EnvLookup& env,
-                                            const FileReader& read_file) {
+core::Result<ServiceSettings> load_settings(const std::vector<std::string>& args,
+                                            const EnvLookup& env, const FileReader& read_file) {
     ServiceSettings settings;
     std::vector<std::pair<std::string, std::string>> flags;
     std::optional<std::string> config_path = env("CHENGYUE_CONFIG");
@@ -150,7 +155,8 @@ core::Result<ServiceSettings> load_settings(const std::vector<std::string>& args
             continue;
         }
         if (!arg.starts_with("--")) {
-            if (settings.command != "import") return Failure{"unexpected argument " + std::string(arg)};
+            if (settings.command != "import")
+                return Failure{"unexpected argument " + std::string(arg)};
             settings.import_paths.emplace_back(std::string(arg));
             continue;
         }
@@ -174,7 +180,8 @@ core::Result<ServiceSettings> load_settings(const std::vector<std::string>& args
         if (!known(name)) return Failure{"unknown option --" + name};
         flags.emplace_back(name, value);
     }
-    const auto config_file = config_path ? std::filesystem::path(*config_path) : default_config_file(env);
+    const auto config_file =
+        config_path ? std::filesystem::path(*config_path) : default_config_file(env);
     if (auto text = read_file(config_file)) {
         auto status = apply_config_file(settings, *text);
         if (!status) return Failure{config_file.string() + ": " + status.error()};

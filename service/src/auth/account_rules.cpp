@@ -17,9 +17,11 @@ bool plain_text(std::string_view text) {
 }  // namespace
 
 core::Status check_login_name(std::string_view name) {
-    if (!plain_text(name) || name != core::trim(name)) return core::Failure{"用户名含有不允许的字符"};
+    if (!plain_text(name) || name != core::trim(name))
+        return core::Failure{"用户名含有不允许的字符"};
     const auto length = core::utf8_length(name);
-    if (length < kShortestName || length > kLongestName) return core::Failure{"用户名需为2到32个字符"};
+    if (length < kShortestName || length > kLongestName)
+        return core::Failure{"用户名需为2到32个字符"};
     return core::ok_status();
 }
 

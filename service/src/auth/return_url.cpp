@@ -34,7 +34,8 @@ bool is_loopback_origin(std::string_view origin) {
 
 }  // namespace
 
-core::Status check_return_url(std::string_view url, const std::vector<std::string>& client_origins) {
+core::Status check_return_url(std::string_view url,
+                              const std::vector<std::string>& client_origins) {
     const core::Failure refused{"登录返回地址无效"};
     if (url.empty() || url.size() > kLongestUrl || core::has_control_characters(url) ||
         url.find_first_of(" \\\"<>'`") != std::string_view::npos) {
@@ -56,7 +57,8 @@ core::Status check_return_url(std::string_view url, const std::vector<std::strin
 std::string with_login_result(std::string_view url, std::string_view code, std::string_view state) {
     const auto hash = url.find('#');
     const std::string_view page = url.substr(0, hash);
-    const std::string_view route = hash == std::string_view::npos ? std::string_view{} : url.substr(hash);
+    const std::string_view route =
+        hash == std::string_view::npos ? std::string_view{} : url.substr(hash);
     std::string result(page);
     result += page.find('?') == std::string_view::npos ? '?' : '&';
     result += "code=" + core::percent_encode(code) + "&state=" + core::percent_encode(state);

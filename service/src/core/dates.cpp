@@ -28,7 +28,8 @@ std::optional<int> digits(std::string_view text) {
     return value;
 }
 
-std::optional<int> checked(std::optional<int> year, std::optional<int> month, std::optional<int> day) {
+std::optional<int> checked(std::optional<int> year, std::optional<int> month,
+                           std::optional<int> day) {
     if (!year || !month || !day) return std::nullopt;
     const int ymd = *year * 10000 + *month * 100 + *day;
     if (!is_valid_date(ymd)) return std::nullopt;
@@ -60,9 +61,7 @@ std::optional<int> parse_any_date(std::string_view text) {
     return checked(digits(text.substr(0, 4)), digits(text.substr(5, 2)), digits(text.substr(8, 2)));
 }
 
-int days_since_epoch(int ymd) {
-    return int(chr::sys_days{to_ymd(ymd)}.time_since_epoch().count());
-}
+int days_since_epoch(int ymd) { return int(chr::sys_days{to_ymd(ymd)}.time_since_epoch().count()); }
 
 int date_from_days(int days) {
     return from_ymd(chr::year_month_day{chr::sys_days{chr::days{days}}});
@@ -70,9 +69,7 @@ int date_from_days(int days) {
 
 int add_days(int ymd, int days) { return date_from_days(days_since_epoch(ymd) + days); }
 
-int weekday(int ymd) {
-    return int(chr::weekday{chr::sys_days{to_ymd(ymd)}}.c_encoding());
-}
+int weekday(int ymd) { return int(chr::weekday{chr::sys_days{to_ymd(ymd)}}.c_encoding()); }
 
 std::string format_compact(int ymd) {
     char text[16];

@@ -17,7 +17,8 @@ std::string timestamp() {
     const auto now = std::chrono::system_clock::now();
     const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
     const auto millis =
-        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
+        1000;
     std::tm parts{};
     gmtime_r(&seconds, &parts);
     char text[40];
@@ -74,7 +75,9 @@ void write(std::string_view level, std::string_view event, std::initializer_list
 void info(std::string_view event, std::initializer_list<Field> fields) {
     if (!quiet_mode) write("info", event, fields);
 }
-void warn(std::string_view event, std::initializer_list<Field> fields) { write("warn", event, fields); }
+void warn(std::string_view event, std::initializer_list<Field> fields) {
+    write("warn", event, fields);
+}
 void error(std::string_view event, std::initializer_list<Field> fields) {
     write("error", event, fields);
 }

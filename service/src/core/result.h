@@ -13,7 +13,7 @@ struct Failure {
 
 template <class T>
 class Result {
-public:
+  public:
     Result(T value) : state_(std::move(value)) {}
     Result(Failure failure) : state_(std::move(failure)) {}
 
@@ -27,7 +27,7 @@ public:
 
     const std::string& error() const { return std::get<Failure>(state_).message; }
 
-private:
+  private:
     std::variant<T, Failure> state_;
 };
 

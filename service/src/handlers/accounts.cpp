@@ -61,9 +61,11 @@ Response player_info(ServiceContext& context, const Request& request) {
 }  // namespace
 
 void add_account_routes(server::Router& router, ServiceContext& context) {
-    router.on_post("newlogout.php", [&context](const Request& r) { return upload_user(context, r); },
-                   kUserRecordLimit);
-    router.on_post("del_user.php", [&context](const Request& r) { return delete_user(context, r); });
+    router.on_post(
+        "newlogout.php", [&context](const Request& r) { return upload_user(context, r); },
+        kUserRecordLimit);
+    router.on_post("del_user.php",
+                   [&context](const Request& r) { return delete_user(context, r); });
     router.on_post("news/getplayersInfo.php",
                    [&context](const Request& r) { return player_info(context, r); });
 }

@@ -8,7 +8,7 @@ namespace handlers {
 
 // One computed answer kept while the data it came from keeps the same version.
 class AnswerCache {
-public:
+  public:
     std::string get(const std::string& version, const std::function<std::string()>& compute) {
         {
             std::lock_guard lock(mutex_);
@@ -21,7 +21,7 @@ public:
         return answer;
     }
 
-private:
+  private:
     std::mutex mutex_;
     std::string version_;
     std::string answer_;

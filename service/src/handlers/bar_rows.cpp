@@ -3,7 +3,6 @@
 #include <charconv>
 #include <cmath>
 
-
 namespace handlers {
 
 namespace {

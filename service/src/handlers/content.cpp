@@ -19,13 +19,15 @@ ordered_json marquee_item(std::string content, ordered_json words) {
 Response marquee(ServiceContext& context) {
     ordered_json items = ordered_json::array();
     if (const auto latest = context.store.market->latest_bar_date()) {
-        items.push_back(marquee_item("{icon} 行情数据已更新至 {date}", {{"date", core::format_dashed(*latest)}}));
+        items.push_back(marquee_item("{icon} 行情数据已更新至 {date}",
+                                     {{"date", core::format_dashed(*latest)}}));
     }
     const auto figures = context.store.records->community_figures();
-    items.push_back(marquee_item("{icon} 已有 {users} 位学员在澄岳训练营完成 {runs} 次训练",
-                                 {{"users", std::to_string(figures.users)},
-                                  {"runs", std::to_string(figures.results)}}));
-    items.push_back(marquee_item("{icon} 每周五晚更新强势标的，快去强势训练看看", ordered_json::object()));
+    items.push_back(marquee_item(
+        "{icon} 已有 {users} 位学员在澄岳训练营完成 {runs} 次训练",
+        {{"users", std::to_string(figures.users)}, {"runs", std::to_string(figures.results)}}));
+    items.push_back(
+        marquee_item("{icon} 每周五晚更新强势标的，快去强势训练看看", ordered_json::object()));
     ordered_json body;
     body["code"] = 200;
     body["data"] = std::move(items);
@@ -59,7 +61,8 @@ Response sign_status(ServiceContext& context, const Request& request) {
 
 void add_content_routes(server::Router& router, ServiceContext& context) {
     router.on_get("marquee.php", [&context](const Request&) { return marquee(context); });
-    router.on_get("news/get_notifications.php", [&context](const Request&) { return notifications(context); });
+    router.on_get("news/get_notifications.php",
+                  [&context](const Request&) { return notifications(context); });
     router.on_get("signin/signin/getsignstatus.php",
                   [&context](const Request& r) { return sign_status(context, r); });
 }

@@ -8,7 +8,8 @@ namespace {
 constexpr std::size_t kLongestToken = 256;
 }
 
-std::optional<store::UserRecord> session_user(ServiceContext& context, const server::Request& request) {
+std::optional<store::UserRecord> session_user(ServiceContext& context,
+                                              const server::Request& request) {
     const std::string_view token = request.session_token;
     if (token.empty() || token.size() > kLongestToken) return std::nullopt;
     return context.store.accounts->find_session_user(auth::secret_hash(token), context.now());

@@ -21,6 +21,7 @@ Caller identify_caller(ServiceContext& context, const server::Request& request,
                        std::string_view user_field = "openid");
 
 // The token's user, whoever the call names (for calls about other users).
-std::optional<store::UserRecord> session_user(ServiceContext& context, const server::Request& request);
+std::optional<store::UserRecord> session_user(ServiceContext& context,
+                                              const server::Request& request);
 
 }  // namespace handlers

@@ -32,8 +32,9 @@ Response qrcode_answer(ServiceContext& context, const Request& request) {
     if (state.empty()) state = auth::random_token(12);
     nlohmann::ordered_json body;
     body["success"] = true;
-    body["qrcode_url"] = context.public_url + "/login?return_url=" +
-                         core::percent_encode(*return_url) + "&state=" + core::percent_encode(state);
+    body["qrcode_url"] = context.public_url +
+                         "/login?return_url=" + core::percent_encode(*return_url) +
+                         "&state=" + core::percent_encode(state);
     return server::json_reply(body);
 }
 
@@ -61,7 +62,8 @@ Response wxapi(ServiceContext& context, const Request& request) {
     const auto action = request.fields.text("action").value_or("");
     if (action == "get_qrcode") return qrcode_answer(context, request);
     if (action == "login") {
-        if (request.method != server::Method::post) return server::failure_reply("请使用 POST 登录");
+        if (request.method != server::Method::post)
+            return server::failure_reply("请使用 POST 登录");
         return login_answer(context, request);
     }
     return server::failure_reply("未知的操作");

@@ -24,9 +24,11 @@ background:#1a6df8;color:#fff}
 )css";
 
 std::string hidden_fields(const LoginPageView& view) {
-    return "<input type=\"hidden\" name=\"return_url\" value=\"" + core::html_escape(view.return_url) +
+    return "<input type=\"hidden\" name=\"return_url\" value=\"" +
+           core::html_escape(view.return_url) +
            "\"><input type=\"hidden\" name=\"state\" value=\"" + core::html_escape(view.state) +
-           "\"><input type=\"hidden\" name=\"nonce\" value=\"" + core::html_escape(view.nonce) + "\">";
+           "\"><input type=\"hidden\" name=\"nonce\" value=\"" + core::html_escape(view.nonce) +
+           "\">";
 }
 
 std::string page(const std::string& title, const std::string& content) {
@@ -45,26 +47,30 @@ std::string login_page_html(const LoginPageView& view) {
         content += "<p class=\"error\" role=\"alert\">" + core::html_escape(view.message) + "</p>";
     }
     const std::string name = core::html_escape(view.name);
-    content += "<section><h2>登录</h2><form method=\"post\" action=\"/login\">" + hidden_fields(view) +
+    content += "<section><h2>登录</h2><form method=\"post\" action=\"/login\">" +
+               hidden_fields(view) +
                "<input type=\"hidden\" name=\"mode\" value=\"signin\">"
                "<label for=\"signin-name\">用户名</label>"
                "<input type=\"text\" id=\"signin-name\" name=\"name\" autocomplete=\"username\" "
-               "required value=\"" + name + "\">"
+               "required value=\"" +
+               name +
+               "\">"
                "<label for=\"signin-password\">密码</label>"
                "<input type=\"password\" id=\"signin-password\" name=\"password\" "
                "autocomplete=\"current-password\" required>"
                "<button type=\"submit\">登录</button></form></section>";
-    content += "<section><h2>注册新账号</h2><form method=\"post\" action=\"/login\">" +
-               hidden_fields(view) +
-               "<input type=\"hidden\" name=\"mode\" value=\"signup\">"
-               "<label for=\"signup-name\">用户名（2到32个字符）</label>"
-               "<input type=\"text\" id=\"signup-name\" name=\"name\" autocomplete=\"username\" required>"
-               "<label for=\"signup-password\">密码（至少8个字符）</label>"
-               "<input type=\"password\" id=\"signup-password\" name=\"password\" "
-               "autocomplete=\"new-password\" required>"
-               "<label for=\"signup-nickname\">昵称（可选，默认与用户名相同）</label>"
-               "<input type=\"text\" id=\"signup-nickname\" name=\"nickname\">"
-               "<button type=\"submit\">注册并登录</button></form></section>";
+    content +=
+        "<section><h2>注册新账号</h2><form method=\"post\" action=\"/login\">" +
+        hidden_fields(view) +
+        "<input type=\"hidden\" name=\"mode\" value=\"signup\">"
+        "<label for=\"signup-name\">用户名（2到32个字符）</label>"
+        "<input type=\"text\" id=\"signup-name\" name=\"name\" autocomplete=\"username\" required>"
+        "<label for=\"signup-password\">密码（至少8个字符）</label>"
+        "<input type=\"password\" id=\"signup-password\" name=\"password\" "
+        "autocomplete=\"new-password\" required>"
+        "<label for=\"signup-nickname\">昵称（可选，默认与用户名相同）</label>"
+        "<input type=\"text\" id=\"signup-nickname\" name=\"nickname\">"
+        "<button type=\"submit\">注册并登录</button></form></section>";
     content += "<p class=\"note\">账号保存在本机服务中，密码只以加盐哈希保存。</p>";
     return page("澄岳训练营 · 登录", content);
 }

@@ -24,7 +24,8 @@ constexpr std::size_t kLongestState = 256;
 // cannot sign the browser into an account of its choosing.
 Response page_with(ServiceContext& context, LoginPageView view) {
     view.nonce = auth::random_token(24);
-    context.store.accounts->save_page_nonce(auth::secret_hash(view.nonce), context.now() + kNonceSeconds);
+    context.store.accounts->save_page_nonce(auth::secret_hash(view.nonce),
+                                            context.now() + kNonceSeconds);
     return server::html_reply(login_page_html(view));
 }
 
@@ -42,7 +43,8 @@ std::optional<std::string> checked_state(std::string_view state) {
 
 Response show_page(ServiceContext& context, const Request& request) {
     const std::string return_url(request.fields.text("return_url").value_or(""));
-    if (!auth::check_return_url(return_url, context.client_origins)) return refused("登录返回地址无效");
+    if (!auth::check_return_url(return_url, context.client_origins))
+        return refused("登录返回地址无效");
     const auto state = checked_state(request.fields.text("state").value_or(""));
     if (!state) return refused("登录参数无效");
     return page_with(context, {return_url, *state, "", "", ""});
@@ -58,7 +60,8 @@ core::Result<std::int64_t> sign_up(ServiceContext& context, std::string_view nam
                                    std::string_view password, std::string_view nickname_field) {
     if (auto status = auth::check_login_name(name); !status) return core::Failure{status.error()};
     if (auto status = auth::check_password(password); !status) return core::Failure{status.error()};
-    const std::string nickname(core::trim(nickname_field).empty() ? name : core::trim(nickname_field));
+    const std::string nickname(core::trim(nickname_field).empty() ? name
+                                                                  : core::trim(nickname_field));
     if (auto status = auth::check_nickname(nickname); !status) return core::Failure{status.error()};
     const auto hash = auth::hash_password(password);
     if (!hash) return core::Failure{"注册失败，请稍后再试"};
@@ -85,7 +88,8 @@ core::Result<std::int64_t> sign_in(ServiceContext& context, std::string_view nam
 
 Response submit_page(ServiceContext& context, const Request& request) {
     const std::string return_url(request.fields.text("return_url").value_or(""));
-    if (!auth::check_return_url(return_url, context.client_origins)) return refused("登录返回地址无效");
+    if (!auth::check_return_url(return_url, context.client_origins))
+        return refused("登录返回地址无效");
     const auto state = checked_state(request.fields.text("state").value_or(""));
     if (!state) return refused("登录参数无效");
     if (!same_origin(context, request)) return refused("请求来源不被允许", 403);
@@ -110,7 +114,8 @@ Response submit_page(ServiceContext& context, const Request& request) {
         return page_with(context, view);
     }
     const std::string code = auth::random_token();
-    context.store.accounts->save_login_code(auth::secret_hash(code), *user, context.now() + kCodeSeconds);
+    context.store.accounts->save_login_code(auth::secret_hash(code), *user,
+                                            context.now() + kCodeSeconds);
     return server::redirect_reply(auth::with_login_result(return_url, code, *state));
 }
 

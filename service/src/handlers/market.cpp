@@ -28,12 +28,14 @@ Response bars(ServiceContext& context, const Request& request) {
     const auto last = core::parse_compact_date(request.fields.text("end_date").value_or(""));
     if (!first || !last) return server::failure_reply("日期格式应为 YYYYMMDD");
     if (!code || *first > *last) return server::json_text_reply("[]");
-    return server::json_text_reply(bar_rows_json(*code, context.store.market->bars(*code, *first, *last)));
+    return server::json_text_reply(
+        bar_rows_json(*code, context.store.market->bars(*code, *first, *last)));
 }
 
 ordered_json brief_list(const std::vector<store::StockSummary>& stocks) {
     ordered_json list = ordered_json::array();
-    for (const auto& stock : stocks) list.push_back({{"ts_code", stock.ts_code}, {"name", stock.name}});
+    for (const auto& stock : stocks)
+        list.push_back({{"ts_code", stock.ts_code}, {"name", stock.name}});
     return list;
 }
 
@@ -61,7 +63,8 @@ Response stock_list(ServiceContext& context, AnswerCache& cache, const Request& 
     return server::json_text_reply(cache.get(version, [&] {
         ordered_json stocks = ordered_json::array();
         for (const auto& stock : context.store.market->all_stocks()) {
-            stocks.push_back({{"ts_code", stock.ts_code}, {"name", stock.name}, {"cnspell", stock.cnspell}});
+            stocks.push_back(
+                {{"ts_code", stock.ts_code}, {"name", stock.name}, {"cnspell", stock.cnspell}});
         }
         ordered_json body;
         body["code"] = 0;
@@ -77,7 +80,8 @@ Response strong_list(ServiceContext& context, AnswerCache& cache) {
     return server::json_text_reply(cache.get(context.store.market->market_version(), [&] {
         const auto week = market::strong_week(*latest);
         ordered_json stocks = ordered_json::array();
-        const auto closes = context.store.market->weekly_closes(week.previous_week_end, week.week_end);
+        const auto closes =
+            context.store.market->weekly_closes(week.previous_week_end, week.week_end);
         for (const auto& stock : market::strongest(closes, kStrongCount)) {
             stocks.push_back({{"name", stock.name},
                               {"code", stock.code},
@@ -101,10 +105,12 @@ void add_market_routes(server::Router& router, ServiceContext& context) {
     router.on_get("stock.php", [&context](const Request& r) { return bars(context, r); });
     router.on_get("search.php", [&context](const Request& r) { return search(context, r); });
     router.on_get("ram_search.php", [&context](const Request&) { return random_pick(context); });
-    router.on_get("stock_list.php",
-                  [&context, list_cache](const Request& r) { return stock_list(context, *list_cache, r); });
-    router.on_get("strong/get_strong_list.php",
-                  [&context, strong_cache](const Request&) { return strong_list(context, *strong_cache); });
+    router.on_get("stock_list.php", [&context, list_cache](const Request& r) {
+        return stock_list(context, *list_cache, r);
+    });
+    router.on_get("strong/get_strong_list.php", [&context, strong_cache](const Request&) {
+        return strong_list(context, *strong_cache);
+    });
 }
 
 }  // namespace handlers

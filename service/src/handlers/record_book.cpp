@@ -80,8 +80,10 @@ core::Result<store::StoredResult> appended_row(std::string_view result, long lon
     // "<unix seconds>-<5 characters>": the run's completion time decides the book's date.
     long long seconds = 0;
     const auto dash = id.find('-');
-    const auto [end, error] = std::from_chars(id.data(), id.data() + std::min(dash, id.size()), seconds);
-    const bool timed = error == std::errc() && end == id.data() + dash && seconds > 0 && seconds <= now + 86400;
+    const auto [end, error] =
+        std::from_chars(id.data(), id.data() + std::min(dash, id.size()), seconds);
+    const bool timed =
+        error == std::errc() && end == id.data() + dash && seconds > 0 && seconds <= now + 86400;
     const int date = core::local_date_of(timed ? seconds : now);
     return store::StoredResult{core::format_compact(date), std::move(id), compact(record)};
 }
@@ -102,7 +104,8 @@ std::string records_missing_from(const std::vector<store::StoredResult>& rows,
     std::string text = "[";
     std::unordered_set<std::string> sent;
     for (const auto& row : rows) {
-        if (row.session_id.empty() || known.count(row.session_id) || !sent.insert(row.session_id).second) {
+        if (row.session_id.empty() || known.count(row.session_id) ||
+            !sent.insert(row.session_id).second) {
             continue;
         }
         if (text.size() > 1) text += ',';

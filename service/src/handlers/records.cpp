@@ -64,8 +64,9 @@ Response record_book(ServiceContext& context, const Request& request) {
 }  // namespace
 
 void add_record_routes(server::Router& router, ServiceContext& context) {
-    router.on_post("new_allResults.php", [&context](const Request& r) { return record_book(context, r); },
-                   kRecordBookLimit);
+    router.on_post(
+        "new_allResults.php", [&context](const Request& r) { return record_book(context, r); },
+        kRecordBookLimit);
 }
 
 }  // namespace handlers

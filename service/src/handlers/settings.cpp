@@ -45,8 +45,10 @@ Response save_settings(ServiceContext& context, const Request& request) {
 }  // namespace
 
 void add_settings_routes(server::Router& router, ServiceContext& context) {
-    router.on_get("new_setting.php", [&context](const Request& r) { return read_settings(context, r); });
-    router.on_post("new_setting.php", [&context](const Request& r) { return save_settings(context, r); });
+    router.on_get("new_setting.php",
+                  [&context](const Request& r) { return read_settings(context, r); });
+    router.on_post("new_setting.php",
+                   [&context](const Request& r) { return save_settings(context, r); });
 }
 
 }  // namespace handlers

@@ -19,8 +19,8 @@ struct ListRule {
     std::size_t most;
 };
 constexpr ListRule kLists[] = {
-    {"maList", 1, 10}, {"macdList", 3, 3}, {"volList", 1, 10},
-    {"rsiList", 1, 10}, {"kdjList", 3, 3}, {"bollList", 2, 2},
+    {"maList", 1, 10},  {"macdList", 3, 3}, {"volList", 1, 10},
+    {"rsiList", 1, 10}, {"kdjList", 3, 3},  {"bollList", 2, 2},
 };
 
 // An entry is a period 0..699, or empty text where the user cleared it.
@@ -68,7 +68,8 @@ bool valid_series(const json& series) {
             !kIndicators.count(indicator->get<std::string>())) {
             return false;
         }
-        if (position == pane.end() || !position->is_number_integer() || *position < 0 || *position > 2) {
+        if (position == pane.end() || !position->is_number_integer() || *position < 0 ||
+            *position > 2) {
             return false;
         }
     }
@@ -101,7 +102,8 @@ core::Result<ordered_json> settings_from_upload(const json& body, std::string_vi
     }
     record["mode"] = *mode;
     const auto capital = body.find("initCap");
-    if (capital == body.end() || !valid_capital(*capital)) return core::Failure{"初始本金格式不正确"};
+    if (capital == body.end() || !valid_capital(*capital))
+        return core::Failure{"初始本金格式不正确"};
     record["initCap"] = *capital;
     for (const auto& rule : kLists) {
         const auto list = body.find(rule.name);

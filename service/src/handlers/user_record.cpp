@@ -33,7 +33,8 @@ core::Result<std::string> pool_from(const json& stocks) {
     }
     json pool = json::array();
     for (const auto& entry : stocks) {
-        if (!entry.is_object() || !short_plain_text(entry.value("name", json()), kLongestPoolText) ||
+        if (!entry.is_object() ||
+            !short_plain_text(entry.value("name", json()), kLongestPoolText) ||
             !short_plain_text(entry.value("code", json()), kLongestPoolText)) {
             return core::Failure{"自选标的格式不正确"};
         }
@@ -92,7 +93,7 @@ core::Result<store::ProfileUpdate> profile_from_upload(std::string_view raw_data
                                                        const store::UserRecord& current) {
     const auto record = json::parse(raw_data, nullptr, false);
     if (record.is_discarded() || !record.is_object()) return core::Failure{"用户信息格式不正确"};
-    store::ProfileUpdate update{current.nickname, current.avatar_url, current.slogan,
+    store::ProfileUpdate update{current.nickname,    current.avatar_url,  current.slogan,
                                 current.stocks_json, current.train_count, current.wealth};
     if (const auto it = record.find("nickname"); it != record.end()) {
         if (!it->is_string() || !auth::check_nickname(it->get_ref<const std::string&>())) {

@@ -30,7 +30,8 @@ std::optional<std::pair<Layout, std::size_t>> find_header(const std::vector<Numb
     return std::nullopt;
 }
 
-std::optional<std::string> code_of(const ParsedRow& row, const std::optional<std::string>& file_code) {
+std::optional<std::string> code_of(const ParsedRow& row,
+                                   const std::optional<std::string>& file_code) {
     if (row.code_text.empty()) return file_code;
     if (auto code = market::normalize_ts_code(row.code_text)) return code;
     // A bare six-digit code: the exchange follows from the first digit.
@@ -64,7 +65,8 @@ store::StockData stock_data(const std::string& code, StockRows rows, const Known
     std::string spell = core::ascii_lower(rows.spell);
     const auto stored = known(code);
     if (name.empty()) name = stored ? stored->name : code.substr(0, 6);
-    if (spell.empty()) spell = stored && stored->name == name ? stored->cnspell : market::pinyin_initials(name);
+    if (spell.empty())
+        spell = stored && stored->name == name ? stored->cnspell : market::pinyin_initials(name);
     data.stock = {code, market::clean_name(name), spell, *market::board_of(code), "", "import"};
     data.bars = std::move(rows.bars);
     return data;
@@ -78,7 +80,8 @@ std::optional<std::string> code_from_file_name(std::string_view file_name) {
     if (file_name.ends_with(".csv") || file_name.ends_with(".CSV")) file_name.remove_suffix(4);
     if (auto code = market::normalize_ts_code(file_name)) return code;
     if (file_name.size() == 6) {
-        return market::normalize_ts_code(std::string(file_name) + (file_name[0] == '6' ? ".SH" : ".SZ"));
+        return market::normalize_ts_code(std::string(file_name) +
+                                         (file_name[0] == '6' ? ".SH" : ".SZ"));
     }
     return std::nullopt;
 }
@@ -117,14 +120,16 @@ core::Result<FileContent> read_csv_file(std::string_view content, std::string_vi
         }
         const auto [it, fresh] = seen_dates[*code].emplace(row->date, line.number);
         if (!fresh) {
-            result.bad_rows.push_back({line.number, "交易日期重复（第 " + std::to_string(it->second) + " 行已有）"});
+            result.bad_rows.push_back(
+                {line.number, "交易日期重复（第 " + std::to_string(it->second) + " 行已有）"});
             continue;
         }
         rows.bars.push_back({row->date, row->open, row->high, row->low, row->close, row->volume});
         if (!row->name.empty()) rows.names.emplace_back(row->date, row->name);
         ++result.good_rows;
     }
-    for (auto& [code, rows] : stocks) result.stocks.push_back(stock_data(code, std::move(rows), known));
+    for (auto& [code, rows] : stocks)
+        result.stocks.push_back(stock_data(code, std::move(rows), known));
     return result;
 }
 

@@ -54,7 +54,8 @@ std::optional<Layout> detect_layout(const std::vector<std::string>& header) {
     layout.close = column(header, "收盘价");
     layout.volume = column(header, "成交量");
     layout.lots_per_volume_unit = 0.01;
-    if (all_found({layout.code, layout.date, layout.open, layout.high, layout.low, layout.close, layout.volume})) {
+    if (all_found({layout.code, layout.date, layout.open, layout.high, layout.low, layout.close,
+                   layout.volume})) {
         return layout;
     }
     layout = Layout{LayoutKind::akshare};
@@ -65,7 +66,8 @@ std::optional<Layout> detect_layout(const std::vector<std::string>& header) {
     layout.low = column(header, "最低");
     layout.close = column(header, "收盘");
     layout.volume = column(header, "成交量");
-    if (all_found({layout.date, layout.open, layout.high, layout.low, layout.close, layout.volume})) {
+    if (all_found(
+            {layout.date, layout.open, layout.high, layout.low, layout.close, layout.volume})) {
         return layout;
     }
     layout = Layout{LayoutKind::tushare};
@@ -76,7 +78,8 @@ std::optional<Layout> detect_layout(const std::vector<std::string>& header) {
     layout.low = column(header, "low");
     layout.close = column(header, "close");
     layout.volume = column(header, "vol");
-    if (all_found({layout.code, layout.date, layout.open, layout.high, layout.low, layout.close, layout.volume})) {
+    if (all_found({layout.code, layout.date, layout.open, layout.high, layout.low, layout.close,
+                   layout.volume})) {
         return layout;
     }
     layout = Layout{LayoutKind::stock_list};

@@ -15,7 +15,7 @@ constexpr int kMarketStart = 20050104;
 
 // A volatility that clusters: calm and nervous spells, as in real markets (GARCH(1,1)).
 class Clustered {
-public:
+  public:
     explicit Clustered(double long_run) : long_run_(long_run), variance_(long_run * long_run) {}
     double spread() const { return std::sqrt(variance_); }
     void observe(double move) {
@@ -23,7 +23,7 @@ public:
                     kWeightPersist * variance_;
     }
 
-private:
+  private:
     static constexpr double kWeightShock = 0.08;
     static constexpr double kWeightPersist = 0.90;
     static constexpr double kWeightLongRun = 1 - kWeightShock - kWeightPersist;
@@ -108,10 +108,12 @@ DemoSeries demo_series(const DemoStock& stock, const MarketMoves& market, int la
         double close = std::clamp(previous * (1 + move), down, std::max(up, down + 0.01));
         close = std::max(close, 0.01);
         const bool sealed = limit_up_yesterday && jump > 0 && random.chance(0.45);
-        double open = std::clamp(previous * (1 + 0.3 * move + 0.3 * stock.volatility * random.normal()),
-                                 down, up);
-        double high = std::max(open, close) * (1 + std::abs(random.normal()) * 0.45 * stock.volatility);
-        double low = std::min(open, close) * (1 - std::abs(random.normal()) * 0.45 * stock.volatility);
+        double open = std::clamp(
+            previous * (1 + 0.3 * move + 0.3 * stock.volatility * random.normal()), down, up);
+        double high =
+            std::max(open, close) * (1 + std::abs(random.normal()) * 0.45 * stock.volatility);
+        double low =
+            std::min(open, close) * (1 - std::abs(random.normal()) * 0.45 * stock.volatility);
         high = std::min(high, up);
         low = std::max(low, down);
         if (sealed) open = high = low = close = up;  // a one-price limit-up day

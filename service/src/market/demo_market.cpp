@@ -19,8 +19,8 @@ constexpr const char* kSource = "demo";
 store::StockData stock_data(const DemoStock& stock, DemoSeries series, int last_date) {
     store::StockData data;
     const std::string name = demo_name_on(stock, last_date);
-    data.stock = {stock.ts_code, name, pinyin_initials(name), *board_of(stock.ts_code),
-                  stock.theme, kSource};
+    data.stock = {stock.ts_code, name,   pinyin_initials(name), *board_of(stock.ts_code),
+                  stock.theme,   kSource};
     data.bars = std::move(series.bars);
     data.names = std::move(series.names);
     return data;

@@ -9,7 +9,7 @@ namespace market {
 // A small, fully specified generator (xoshiro256**) so that the demo market is the same on
 // every machine and library version; the standard distributions are not.
 class DemoRandom {
-public:
+  public:
     explicit DemoRandom(std::uint64_t seed) {
         for (auto& word : state_) word = split_mix(seed);
     }
@@ -47,7 +47,7 @@ public:
         return normal() / std::sqrt(chi / 4.0) / std::sqrt(2.0);
     }
 
-private:
+  private:
     static std::uint64_t rotate(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
     static std::uint64_t split_mix(std::uint64_t& seed) {
         std::uint64_t z = (seed += 0x9E3779B97F4A7C15ULL);

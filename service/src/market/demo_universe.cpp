@@ -85,7 +85,8 @@ std::vector<DemoStock> demo_universe(int count, int first_listing) {
     while (int(stocks.size()) < count && int(names.size()) < most) {
         const BoardShape& board = pick_board(random);
         std::string code = std::string(board.prefix);
-        const int number = 1 + random.below(board.prefix == "000" || board.prefix == "600" ? 999 : 899);
+        const int number =
+            1 + random.below(board.prefix == "000" || board.prefix == "600" ? 999 : 899);
         const std::string digits = std::to_string(1000 + number).substr(1);
         code += digits + "." + std::string(board.exchange);
         std::string name = std::string(heads[random.below(int(heads.size()))]) +

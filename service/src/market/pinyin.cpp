@@ -30,7 +30,10 @@ constexpr NameReading kNameReadings[] = {
 char32_t next_code_point(std::string_view text, std::size_t& i) {
     const unsigned char lead = text[i++];
     if (lead < 0x80) return lead;
-    int extra = (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2 : (lead & 0xF8) == 0xF0 ? 3 : -1;
+    int extra = (lead & 0xE0) == 0xC0   ? 1
+                : (lead & 0xF0) == 0xE0 ? 2
+                : (lead & 0xF8) == 0xF0 ? 3
+                                        : -1;
     if (extra < 0) return 0xFFFD;
     char32_t code = lead & (0x3F >> extra);
     for (; extra > 0; --extra) {

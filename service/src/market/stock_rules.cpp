@@ -45,10 +45,12 @@ std::optional<std::string> board_of(std::string_view ts_code) {
     const std::string_view prefix = ts_code.substr(0, 3);
     const std::string_view exchange = ts_code.substr(7);
     if (exchange == "SZ") {
-        if (prefix == "000" || prefix == "001" || prefix == "002" || prefix == "003") return "SZ_main";
+        if (prefix == "000" || prefix == "001" || prefix == "002" || prefix == "003")
+            return "SZ_main";
         if (prefix == "300" || prefix == "301") return "ChiNext";
     } else if (exchange == "SH") {
-        if (prefix == "600" || prefix == "601" || prefix == "603" || prefix == "605") return "SH_main";
+        if (prefix == "600" || prefix == "601" || prefix == "603" || prefix == "605")
+            return "SH_main";
     }
     return std::nullopt;
 }
@@ -72,8 +74,9 @@ std::string clean_name(std::string_view name) {
     for (std::size_t i = 0; i < name.size();) {
         const unsigned char c = name[i];
         // Full-width forms U+FF01..U+FF5E are EF BC 81..EF BD 9E; U+3000 is E3 80 80.
-        if (c == 0xEF && i + 2 < name.size() && (static_cast<unsigned char>(name[i + 1]) == 0xBC ||
-                                                 static_cast<unsigned char>(name[i + 1]) == 0xBD)) {
+        if (c == 0xEF && i + 2 < name.size() &&
+            (static_cast<unsigned char>(name[i + 1]) == 0xBC ||
+             static_cast<unsigned char>(name[i + 1]) == 0xBD)) {
             const int code = ((static_cast<unsigned char>(name[i + 1]) & 0x03) << 6) |
                              (static_cast<unsigned char>(name[i + 2]) & 0x3F);
             const int plain = 0x20 + code;  // U+FF01 is '!'

@@ -16,7 +16,8 @@ int monday_of(int ymd) { return core::add_days(ymd, -((core::weekday(ymd) + 6) %
 std::string period_name(int ymd) {
     const int thursday = core::add_days(monday_of(ymd), 3);
     const int year = thursday / 10000;
-    const int day_of_year = core::days_since_epoch(thursday) - core::days_since_epoch(year * 10000 + 101);
+    const int day_of_year =
+        core::days_since_epoch(thursday) - core::days_since_epoch(year * 10000 + 101);
     return std::to_string(year) + "第" + std::to_string(day_of_year / 7 + 1) + "周数据";
 }
 
@@ -29,12 +30,15 @@ StrongWeek strong_week(int latest_bar_date) {
     return {previous_trading_day(monday_of(week_end)), week_end, period_name(week_end)};
 }
 
-std::vector<StrongStock> strongest(const std::vector<store::WeeklyClose>& closes, std::size_t count) {
+std::vector<StrongStock> strongest(const std::vector<store::WeeklyClose>& closes,
+                                   std::size_t count) {
     std::vector<StrongStock> list;
     for (const auto& close : closes) {
         if (close.previous_close <= 0) continue;
-        const double change = double(close.week_close - close.previous_close) / double(close.previous_close) * 100;
-        list.push_back({close.stock.name, close.stock.ts_code, std::round(change * 100) / 100, close.theme});
+        const double change =
+            double(close.week_close - close.previous_close) / double(close.previous_close) * 100;
+        list.push_back(
+            {close.stock.name, close.stock.ts_code, std::round(change * 100) / 100, close.theme});
     }
     std::sort(list.begin(), list.end(), [](const StrongStock& a, const StrongStock& b) {
         return a.change != b.change ? a.change > b.change : a.code < b.code;

@@ -23,6 +23,7 @@ struct StrongStock {
 };
 
 // The count stocks that rose most over the week, ties broken by code.
-std::vector<StrongStock> strongest(const std::vector<store::WeeklyClose>& closes, std::size_t count);
+std::vector<StrongStock> strongest(const std::vector<store::WeeklyClose>& closes,
+                                   std::size_t count);
 
 }  // namespace market

@@ -35,8 +35,8 @@ CorsPolicy::CorsPolicy(std::vector<std::string> client_origins) {
 
 bool CorsPolicy::allows(std::string_view origin) const {
     if (origin.empty()) return false;
-    return is_shell_origin(origin) ||
-           std::find(client_origins_.begin(), client_origins_.end(), origin) != client_origins_.end();
+    return is_shell_origin(origin) || std::find(client_origins_.begin(), client_origins_.end(),
+                                                origin) != client_origins_.end();
 }
 
 void CorsPolicy::decorate(Response& response, std::string_view origin) const {
@@ -52,7 +52,8 @@ Response CorsPolicy::preflight(std::string_view origin) const {
     decorate(response, origin);
     if (allows(origin)) {
         response.headers.emplace_back("Access-Control-Allow-Methods", "GET, POST, OPTIONS");
-        response.headers.emplace_back("Access-Control-Allow-Headers", "Content-Type, X-Session-Token");
+        response.headers.emplace_back("Access-Control-Allow-Headers",
+                                      "Content-Type, X-Session-Token");
         response.headers.emplace_back("Access-Control-Max-Age", "600");
     }
     return response;

@@ -31,10 +31,14 @@ std::string_view route_path(std::string_view target) {
 
 Method method_of(http::verb verb) {
     switch (verb) {
-        case http::verb::get: return Method::get;
-        case http::verb::post: return Method::post;
-        case http::verb::options: return Method::options;
-        default: return Method::other;
+        case http::verb::get:
+            return Method::get;
+        case http::verb::post:
+            return Method::post;
+        case http::verb::options:
+            return Method::options;
+        default:
+            return Method::other;
     }
 }
 
@@ -81,14 +85,14 @@ void HttpSession::read_head() {
     // limit is applied once the route is known.
     parser_->body_limit(kLargestBodyLimit);
     stream_.expires_after(kReadTimeout);
-    http::async_read_header(stream_, buffer_, *parser_,
-                            [self = shared_from_this()](beast::error_code ec, std::size_t) {
-                                self->on_head(ec);
-                            });
+    http::async_read_header(
+        stream_, buffer_, *parser_,
+        [self = shared_from_this()](beast::error_code ec, std::size_t) { self->on_head(ec); });
 }
 
 void HttpSession::on_head(beast::error_code ec) {
-    if (ec == http::error::body_limit) return send(transport_failure_reply(413, "请求内容过大"), false);
+    if (ec == http::error::body_limit)
+        return send(transport_failure_reply(413, "请求内容过大"), false);
     if (ec) return close();
     busy_ = true;
     const auto& head = parser_->get();
@@ -101,19 +105,20 @@ void HttpSession::on_head(beast::error_code ec) {
     if (!route_) {
         return send(transport_failure_reply(404, "未知的接口"), !has_body && head.keep_alive());
     }
-    const std::size_t limit = head.method() == http::verb::post ? route_->body_limit : kGetBodyLimit;
+    const std::size_t limit =
+        head.method() == http::verb::post ? route_->body_limit : kGetBodyLimit;
     if (parser_->content_length() && *parser_->content_length() > limit) {
         return send(transport_failure_reply(413, "请求内容过大"), false);
     }
     parser_->body_limit(limit);
-    http::async_read(stream_, buffer_, *parser_,
-                     [self = shared_from_this()](beast::error_code ec, std::size_t) {
-                         self->on_body(ec);
-                     });
+    http::async_read(
+        stream_, buffer_, *parser_,
+        [self = shared_from_this()](beast::error_code ec, std::size_t) { self->on_body(ec); });
 }
 
 void HttpSession::on_body(beast::error_code ec) {
-    if (ec == http::error::body_limit) return send(transport_failure_reply(413, "请求内容过大"), false);
+    if (ec == http::error::body_limit)
+        return send(transport_failure_reply(413, "请求内容过大"), false);
     if (ec) {
         logs::warn("request_unread", {{"reason", ec.message()}});
         return close();
@@ -141,7 +146,8 @@ void HttpSession::answer() {
         response = dispatch(*route_, request);
     }
     const double ms =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+            .count();
     logs::info("request", {{"method", std::string(view(message.method_string()))},
                            {"path", request.path},
                            {"status", std::to_string(response.status)},
@@ -154,7 +160,8 @@ void HttpSession::send(Response response, bool keep_alive) {
     auto message = std::make_shared<http::response<http::string_body>>(
         static_cast<http::status>(response.status), 11);
     message->set(http::field::server, "chengyue-service");
-    if (!response.content_type.empty()) message->set(http::field::content_type, response.content_type);
+    if (!response.content_type.empty())
+        message->set(http::field::content_type, response.content_type);
     message->set(http::field::cache_control, "no-store");
     for (const auto& [name, value] : response.headers) message->insert(name, value);
     message->body() = std::move(response.body);
@@ -162,9 +169,8 @@ void HttpSession::send(Response response, bool keep_alive) {
     message->prepare_payload();
     const bool keep = message->keep_alive();
     http::async_write(stream_, *message,
-                      [self = shared_from_this(), message, keep](beast::error_code ec, std::size_t) {
-                          self->on_written(ec, keep);
-                      });
+                      [self = shared_from_this(), message, keep](
+                          beast::error_code ec, std::size_t) { self->on_written(ec, keep); });
 }
 
 void HttpSession::on_written(beast::error_code ec, bool keep_alive) {

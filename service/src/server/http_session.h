@@ -21,12 +21,12 @@ class HttpSession;
 
 // The open connections, so that a shutdown can close the idle ones at once.
 class SessionRegistry {
-public:
+  public:
     void add(const std::shared_ptr<HttpSession>& session);
     void close_idle_sessions();
     std::size_t live_sessions();
 
-private:
+  private:
     std::mutex mutex_;
     std::vector<std::weak_ptr<HttpSession>> sessions_;
 };
@@ -42,12 +42,12 @@ struct ServerContext {
 // body, answers, and waits for the next request while the client keeps the connection.
 // A WebSocket upgrade would be taken over here once the head is read.
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
-public:
+  public:
     HttpSession(boost::asio::ip::tcp::socket&& socket, const ServerContext& context);
     void start();
     void close_if_idle();
 
-private:
+  private:
     using Parser = boost::beast::http::request_parser<boost::beast::http::string_body>;
 
     void read_head();

@@ -14,7 +14,7 @@ enum class Method { get, post, options, other };
 // The fields of a call, wherever they came from: the query of a GET, a form body or a JSON
 // object body. Form and query values are all text; JSON values keep their types.
 class Fields {
-public:
+  public:
     Fields() = default;
     static Fields from_map(core::FieldMap map);
     static Fields from_json(nlohmann::json object);
@@ -26,7 +26,7 @@ public:
     bool has(std::string_view name) const;
     bool is_json() const { return json_.is_object(); }
 
-private:
+  private:
     core::FieldMap map_;
     nlohmann::json json_;
 };

@@ -23,12 +23,12 @@ struct Route {
 
 // Paths as the client names them ("stock.php", "news/get_notifications.php") to handlers.
 class Router {
-public:
+  public:
     void on_get(std::string path, Handler handler);
     void on_post(std::string path, Handler handler, std::size_t body_limit = kDefaultBodyLimit);
     const Route* find(std::string_view path) const;
 
-private:
+  private:
     std::map<std::string, Route, std::less<>> routes_;
 };
 

@@ -16,7 +16,7 @@ using tcp = net::ip::tcp;
 namespace {
 constexpr auto kShutdownGrace = std::chrono::seconds(5);
 constexpr auto kShutdownPoll = std::chrono::milliseconds(20);
-}
+}  // namespace
 
 Server::Server(Router router, CorsPolicy cors)
     : acceptor_(net::make_strand(io_)),
@@ -35,24 +35,27 @@ core::Result<unsigned short> Server::bind(const std::string& host, unsigned shor
     if (!ec) acceptor_.set_option(net::socket_base::reuse_address(true), ec);
     if (!ec) acceptor_.bind(endpoint, ec);
     if (!ec) acceptor_.listen(net::socket_base::max_listen_connections, ec);
-    if (ec) return core::Failure{"cannot listen on " + host + ":" + std::to_string(port) + ": " + ec.message()};
+    if (ec)
+        return core::Failure{"cannot listen on " + host + ":" + std::to_string(port) + ": " +
+                             ec.message()};
     return acceptor_.local_endpoint().port();
 }
 
 void Server::accept() {
-    acceptor_.async_accept(net::make_strand(io_), [this](boost::system::error_code ec, tcp::socket socket) {
-        if (ec) {
-            if (!acceptor_.is_open()) return;
-            logs::warn("accept_failed", {{"reason", ec.message()}});
-        } else {
-            // Small answers must not wait for a delayed ACK.
-            socket.set_option(tcp::no_delay(true), ec);
-            auto session = std::make_shared<HttpSession>(std::move(socket), context_);
-            registry_.add(session);
-            session->start();
-        }
-        accept();
-    });
+    acceptor_.async_accept(
+        net::make_strand(io_), [this](boost::system::error_code ec, tcp::socket socket) {
+            if (ec) {
+                if (!acceptor_.is_open()) return;
+                logs::warn("accept_failed", {{"reason", ec.message()}});
+            } else {
+                // Small answers must not wait for a delayed ACK.
+                socket.set_option(tcp::no_delay(true), ec);
+                auto session = std::make_shared<HttpSession>(std::move(socket), context_);
+                registry_.add(session);
+                session->start();
+            }
+            accept();
+        });
 }
 
 void Server::stop() {
@@ -73,9 +76,8 @@ void Server::wait_for_sessions(std::shared_ptr<net::steady_timer> timer,
         return;
     }
     timer->expires_after(kShutdownPoll);
-    timer->async_wait([this, timer, deadline](boost::system::error_code) {
-        wait_for_sessions(timer, deadline);
-    });
+    timer->async_wait(
+        [this, timer, deadline](boost::system::error_code) { wait_for_sessions(timer, deadline); });
 }
 
 void Server::run(int threads) {

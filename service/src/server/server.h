@@ -17,7 +17,7 @@ namespace server {
 
 // The listening socket and the threads that run every connection on one io_context.
 class Server {
-public:
+  public:
     Server(Router router, CorsPolicy cors);
     ~Server();
 
@@ -26,7 +26,7 @@ public:
     // Serves until SIGINT or SIGTERM; answers in flight are finished, idle connections closed.
     void run(int threads);
 
-private:
+  private:
     void accept();
     void stop();
     void wait_for_sessions(std::shared_ptr<boost::asio::steady_timer> timer,

@@ -12,9 +12,9 @@ std::vector<NamePeriod> merge_name_periods(const std::vector<NamePeriod>& stored
     std::vector<NamePeriod> pieces;
     for (const auto& period : stored) {
         if (period.first_date < first_date) {
-            pieces.push_back(
-                {period.first_date, std::min(period.last_date, core::add_days(first_date, -1)),
-                 period.name});
+            pieces.push_back({period.first_date,
+                              std::min(period.last_date, core::add_days(first_date, -1)),
+                              period.name});
         }
         if (period.last_date > last_date) {
             pieces.push_back({std::max(period.first_date, core::add_days(last_date, 1)),

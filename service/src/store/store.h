@@ -17,7 +17,7 @@
 namespace store {
 
 class AccountStore {
-public:
+  public:
     virtual ~AccountStore() = default;
     // Fails when the login name is taken.
     virtual core::Result<UserRecord> create_account(const NewAccount& account) = 0;
@@ -41,7 +41,7 @@ public:
 };
 
 class RecordStore {
-public:
+  public:
     virtual ~RecordStore() = default;
     virtual void replace_book(std::int64_t user_id, const std::vector<StoredResult>& book) = 0;
     virtual std::vector<StoredResult> read_book(std::int64_t user_id) = 0;
@@ -51,20 +51,20 @@ public:
 };
 
 class SettingsStore {
-public:
+  public:
     virtual ~SettingsStore() = default;
     virtual std::optional<std::string> load_settings(std::int64_t user_id) = 0;
     virtual void save_settings(std::int64_t user_id, std::string_view record) = 0;
 };
 
 class ContentStore {
-public:
+  public:
     virtual ~ContentStore() = default;
     virtual std::vector<Notice> notices() = 0;  // oldest first
 };
 
 class MarketStore {
-public:
+  public:
     virtual ~MarketStore() = default;
     virtual bool has_stocks() = 0;
     virtual std::vector<DailyBar> bars(std::string_view ts_code, int first_date, int last_date) = 0;

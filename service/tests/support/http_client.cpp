@@ -45,7 +45,8 @@ HttpResult http_request(unsigned short port, const std::string& method, const st
     const auto& response = parser.get();
     result.status = response.result_int();
     for (const auto& field : response) {
-        result.headers[core::ascii_lower(std::string(field.name_string()))] = std::string(field.value());
+        result.headers[core::ascii_lower(std::string(field.name_string()))] =
+            std::string(field.value());
     }
     result.body = response.body();
     beast::error_code ignored;
@@ -53,7 +54,8 @@ HttpResult http_request(unsigned short port, const std::string& method, const st
     return result;
 }
 
-HttpResult http_get(unsigned short port, const std::string& target, const std::map<std::string, std::string>& headers) {
+HttpResult http_get(unsigned short port, const std::string& target,
+                    const std::map<std::string, std::string>& headers) {
     return http_request(port, "GET", target, "", "", headers);
 }
 
@@ -71,9 +73,11 @@ std::string form_encode(const std::map<std::string, std::string>& fields) {
     return text;
 }
 
-HttpResult post_form(unsigned short port, const std::string& target, const std::map<std::string, std::string>& fields,
+HttpResult post_form(unsigned short port, const std::string& target,
+                     const std::map<std::string, std::string>& fields,
                      const std::map<std::string, std::string>& headers) {
-    return http_request(port, "POST", target, form_encode(fields), "application/x-www-form-urlencoded", headers);
+    return http_request(port, "POST", target, form_encode(fields),
+                        "application/x-www-form-urlencoded", headers);
 }
 
 }  // namespace service_test

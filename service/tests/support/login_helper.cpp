@@ -22,18 +22,22 @@ std::string query_field(const std::string& url, const std::string& name) {
     const auto question = url.find('?');
     if (question == std::string::npos) return {};
     const auto hash = url.find('#', question);
-    const auto query = url.substr(question + 1, hash == std::string::npos ? std::string::npos : hash - question - 1);
+    const auto query = url.substr(
+        question + 1, hash == std::string::npos ? std::string::npos : hash - question - 1);
     auto fields = core::parse_form(query);
     if (!fields) return {};
     const auto it = fields->find(name);
     return it == fields->end() ? std::string() : it->second;
 }
 
-LoginPage open_login_page(unsigned short port, const std::string& return_url, const std::string& state) {
-    const auto qrcode = http_get(port, "/h5_wxapi.php?action=get_qrcode&return_url=" + core::percent_encode(return_url) +
-                                           "&state=" + core::percent_encode(state));
+LoginPage open_login_page(unsigned short port, const std::string& return_url,
+                          const std::string& state) {
+    const auto qrcode = http_get(
+        port, "/h5_wxapi.php?action=get_qrcode&return_url=" + core::percent_encode(return_url) +
+                  "&state=" + core::percent_encode(state));
     const auto answer = qrcode.json();
-    if (!answer.value("success", false)) throw std::runtime_error("get_qrcode failed: " + qrcode.body);
+    if (!answer.value("success", false))
+        throw std::runtime_error("get_qrcode failed: " + qrcode.body);
     const std::string address = answer["qrcode_url"];
     const auto path_start = address.find('/', address.find("://") + 3);
     LoginPage page;
@@ -63,7 +67,8 @@ SignedIn complete_login(unsigned short port, const std::string& mode, const std:
     const auto page = open_login_page(port);
     const auto redirect = submit_login_page(port, page, mode, name, password);
     const std::string code = query_field(redirect.header("location"), "code");
-    if (redirect.status != 303 || code.empty()) throw std::runtime_error(mode + " failed: " + redirect.body);
+    if (redirect.status != 303 || code.empty())
+        throw std::runtime_error(mode + " failed: " + redirect.body);
     const auto login = post_form(port, "/h5_wxapi.php", {{"action", "login"}, {"code", code}});
     const auto user = login.json();
     if (!user.value("success", false)) throw std::runtime_error("login failed: " + login.body);

@@ -34,7 +34,9 @@ struct SignedIn {
 };
 
 // Sign-up on the login page, then the code exchange: the whole flow the client drives.
-SignedIn sign_up(unsigned short port, const std::string& name, const std::string& password = "correct horse 1");
-SignedIn sign_in(unsigned short port, const std::string& name, const std::string& password = "correct horse 1");
+SignedIn sign_up(unsigned short port, const std::string& name,
+                 const std::string& password = "correct horse 1");
+SignedIn sign_in(unsigned short port, const std::string& name,
+                 const std::string& password = "correct horse 1");
 
 }  // namespace service_test

@@ -63,7 +63,8 @@ std::string read_all(const fs::path& path) {
 
 TempDir::TempDir() {
     std::random_device random;
-    path_ = fs::temp_directory_path() / ("service-test-" + std::to_string(getpid()) + "-" + std::to_string(random()));
+    path_ = fs::temp_directory_path() /
+            ("service-test-" + std::to_string(getpid()) + "-" + std::to_string(random()));
     fs::create_directories(path_);
 }
 
@@ -76,8 +77,9 @@ ServiceProcess::ServiceProcess(const fs::path& database, std::vector<std::string
     const fs::path port_file = database.string() + ".port";
     log_ = database.string() + ".log";
     fs::remove(port_file);
-    std::vector<std::string> args = {"serve", "--database", database.string(), "--listen", "127.0.0.1:0",
-                                     "--port-file", port_file.string(), "--threads", "2"};
+    std::vector<std::string> args = {
+        "serve",       "--database",       database.string(), "--listen", "127.0.0.1:0",
+        "--port-file", port_file.string(), "--threads",       "2"};
     args.insert(args.end(), extra_flags.begin(), extra_flags.end());
     pid_ = spawn(args, log_);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -128,6 +130,8 @@ int run_service_command(const std::vector<std::string>& args, std::string* outpu
 
 fs::path shared_data_dir() { return fs::path(SHARED_DATA_DIR); }
 
-bool shared_data_present() { return fs::exists(shared_data_dir() / "a-share-daily" / "sz000001.csv"); }
+bool shared_data_present() {
+    return fs::exists(shared_data_dir() / "a-share-daily" / "sz000001.csv");
+}
 
 }  // namespace service_test

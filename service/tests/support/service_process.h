@@ -10,22 +10,23 @@ namespace service_test {
 
 // A folder under the system's temporary folder, removed with everything in it.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
     const std::filesystem::path& path() const { return path_; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
 // The real service binary on an ephemeral loopback port with its own database.
 class ServiceProcess {
-public:
+  public:
     // Extra flags come after the test's own (database, listen address, port file).
-    ServiceProcess(const std::filesystem::path& database, std::vector<std::string> extra_flags = {"--no-demo"});
+    ServiceProcess(const std::filesystem::path& database,
+                   std::vector<std::string> extra_flags = {"--no-demo"});
     ~ServiceProcess();
     ServiceProcess(const ServiceProcess&) = delete;
     ServiceProcess& operator=(const ServiceProcess&) = delete;
@@ -37,7 +38,7 @@ public:
     void kill_hard();  // SIGKILL, as a crash would
     const std::filesystem::path& log_path() const { return log_; }
 
-private:
+  private:
     pid_t pid_ = -1;
     unsigned short port_ = 0;
     std::filesystem::path log_;

@@ -22,7 +22,8 @@ Statement::Statement(sqlite3* db, std::string_view sql) {
 
 Statement::~Statement() { sqlite3_finalize(stmt_); }
 
-StatementUse::StatementUse(sqlite3* db, Statement& statement) : db_(db), stmt_(statement.handle()) {}
+StatementUse::StatementUse(sqlite3* db, Statement& statement)
+    : db_(db), stmt_(statement.handle()) {}
 
 StatementUse::~StatementUse() {
     sqlite3_reset(stmt_);

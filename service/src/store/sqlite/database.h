@@ -17,7 +17,7 @@ namespace store::sqlite {
 
 // One prepared statement, finalized with its owner. Reset after each use by StatementUse.
 class Statement {
-public:
+  public:
     Statement(sqlite3* db, std::string_view sql);
     ~Statement();
     Statement(const Statement&) = delete;
@@ -25,13 +25,13 @@ public:
 
     sqlite3_stmt* handle() const { return stmt_; }
 
-private:
+  private:
     sqlite3_stmt* stmt_ = nullptr;
 };
 
 // A borrowed, bound and stepped statement; resets and clears its bindings when it goes.
 class StatementUse {
-public:
+  public:
     StatementUse(sqlite3* db, Statement& statement);
     ~StatementUse();
     StatementUse(const StatementUse&) = delete;
@@ -52,13 +52,13 @@ public:
     std::string_view text_view(int column) const;  // valid until the next step
     bool is_null(int column) const;
 
-private:
+  private:
     sqlite3* db_;
     sqlite3_stmt* stmt_;
 };
 
 class Connection {
-public:
+  public:
     explicit Connection(const std::filesystem::path& path);
     ~Connection();
     Connection(const Connection&) = delete;
@@ -70,32 +70,32 @@ public:
     std::int64_t changes() const { return sqlite3_changes64(db_); }
     sqlite3* handle() const { return db_; }
 
-private:
+  private:
     sqlite3* db_ = nullptr;
     std::unordered_map<const char*, std::unique_ptr<Statement>> statements_;
 };
 
 // BEGIN IMMEDIATE so that a writer holds the lock from the start and never upgrades mid-way.
 class Transaction {
-public:
+  public:
     explicit Transaction(Connection& connection);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
     void commit();
 
-private:
+  private:
     Connection& connection_;
     bool done_ = false;
 };
 
 // Connections for the server's threads; each call borrows one for its duration.
 class ConnectionPool {
-public:
+  public:
     explicit ConnectionPool(std::filesystem::path path);
 
     class Lease {
-    public:
+      public:
         Lease(ConnectionPool& pool, std::unique_ptr<Connection> connection)
             : pool_(&pool), connection_(std::move(connection)) {}
         Lease(Lease&&) = default;
@@ -103,7 +103,7 @@ public:
         Connection& operator*() { return *connection_; }
         Connection* operator->() { return connection_.get(); }
 
-    private:
+      private:
         ConnectionPool* pool_;
         std::unique_ptr<Connection> connection_;
     };
@@ -111,7 +111,7 @@ public:
     Lease acquire();
     const std::filesystem::path& path() const { return path_; }
 
-private:
+  private:
     void release(std::unique_ptr<Connection> connection);
 
     std::filesystem::path path_;

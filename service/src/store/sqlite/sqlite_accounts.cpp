@@ -9,9 +9,9 @@ namespace {
 constexpr const char* kInsertUser =
     "INSERT INTO users (openid, userid, login_name, password_hash, nickname, avatar_url, slogan, "
     "stocks, created_at) VALUES (?1, ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)";
-constexpr const char* kAssignUserid = "UPDATE users SET userid = 'k_' || (100000 + id) WHERE id = ?";
-constexpr const char* kFindLoginName =
-    "SELECT id, password_hash FROM users WHERE login_name = ?";
+constexpr const char* kAssignUserid =
+    "UPDATE users SET userid = 'k_' || (100000 + id) WHERE id = ?";
+constexpr const char* kFindLoginName = "SELECT id, password_hash FROM users WHERE login_name = ?";
 constexpr const char* kFindUserById =
     "SELECT id, openid, userid, nickname, avatar_url, slogan, train_count, wealth, level, stocks "
     "FROM users WHERE id = ?";
@@ -56,7 +56,7 @@ UserRecord read_user(const StatementUse& row) {
 }
 
 class SqliteAccountStore final : public AccountStore {
-public:
+  public:
     explicit SqliteAccountStore(PoolPtr pool) : pool_(std::move(pool)) {}
 
     core::Result<UserRecord> create_account(const NewAccount& account) override {
@@ -187,7 +187,7 @@ public:
         return valid;
     }
 
-private:
+  private:
     // Expired rows are swept when new ones are written; these bound how old the newest can be.
     static constexpr std::int64_t kLongestCodeLife = 24 * 3600;
     static constexpr std::int64_t kLongestNonceLife = 24 * 3600;

@@ -95,7 +95,7 @@ void bump_meta(Connection& db, std::string_view key) {
 }
 
 class SqliteMarketStore final : public MarketStore {
-public:
+  public:
     explicit SqliteMarketStore(PoolPtr pool) : pool_(std::move(pool)) {}
 
     bool has_stocks() override {
@@ -177,8 +177,10 @@ public:
         std::vector<WeeklyClose> list;
         while (rows.step()) {
             if (rows.is_null(4) || rows.is_null(5)) continue;
-            list.push_back({{rows.text(0), rows.text(1), rows.text(2)}, rows.text(3),
-                            rows.int64(4), rows.int64(5)});
+            list.push_back({{rows.text(0), rows.text(1), rows.text(2)},
+                            rows.text(3),
+                            rows.int64(4),
+                            rows.int64(5)});
         }
         return list;
     }
@@ -215,7 +217,7 @@ public:
         transaction.commit();
     }
 
-private:
+  private:
     std::string version(std::string_view key) {
         auto db = pool_->acquire();
         return read_meta(*db, "install_id") + "-" + read_meta(*db, key);
@@ -288,7 +290,8 @@ private:
             last.bind(1, data.stock.ts_code);
             if (last.step() && !last.is_null(0)) stored_last = int(last.int64(0));
         }
-        const bool newer = data.bars.empty() || !stored_last || data.bars.back().date >= *stored_last;
+        const bool newer =
+            data.bars.empty() || !stored_last || data.bars.back().date >= *stored_last;
         StockEntry next = stored;
         if (newer && !data.stock.name.empty()) {
             next.name = data.stock.name;
@@ -308,8 +311,9 @@ private:
         return next.name != stored.name || next.cnspell != stored.cnspell;
     }
 
-    static void merge_names(Connection& db, std::int64_t id, const std::vector<NamePeriod>& incoming,
-                            int first_date, int last_date) {
+    static void merge_names(Connection& db, std::int64_t id,
+                            const std::vector<NamePeriod>& incoming, int first_date,
+                            int last_date) {
         std::vector<NamePeriod> stored;
         {
             auto rows = db.use(kNamePeriodsOfStock);

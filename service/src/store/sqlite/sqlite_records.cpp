@@ -33,7 +33,7 @@ std::int64_t count(Connection& db, const char* statement) {
 }
 
 class SqliteRecordStore final : public RecordStore {
-public:
+  public:
     explicit SqliteRecordStore(PoolPtr pool) : pool_(std::move(pool)) {}
 
     void replace_book(std::int64_t user_id, const std::vector<StoredResult>& book) override {
@@ -73,7 +73,7 @@ public:
         return {count(*db, kCountUsers), count(*db, kCountResults)};
     }
 
-private:
+  private:
     static void insert(Connection& db, std::int64_t user_id, const StoredResult& result,
                        std::int64_t position) {
         db.use(kInsertResult)
@@ -89,7 +89,7 @@ private:
 };
 
 class SqliteSettingsStore final : public SettingsStore {
-public:
+  public:
     explicit SqliteSettingsStore(PoolPtr pool) : pool_(std::move(pool)) {}
 
     std::optional<std::string> load_settings(std::int64_t user_id) override {
@@ -109,12 +109,12 @@ public:
             .run();
     }
 
-private:
+  private:
     PoolPtr pool_;
 };
 
 class SqliteContentStore final : public ContentStore {
-public:
+  public:
     explicit SqliteContentStore(PoolPtr pool) : pool_(std::move(pool)) {}
 
     std::vector<Notice> notices() override {
@@ -128,7 +128,7 @@ public:
         return list;
     }
 
-private:
+  private:
     PoolPtr pool_;
 };
 
