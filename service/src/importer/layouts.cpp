@@ -14,6 +14,7 @@ constexpr std::int64_t kHighestPrice = 1'000'000'000;  // a million yuan, in tho
 constexpr int kFirstExchangeDay = 19901219;
 
 int column(const std::vector<std::string>& header, std::string_view name) {
+    if (name.empty()) return -1;
     for (std::size_t i = 0; i < header.size(); ++i) {
         if (header[i] == name) return int(i);
     }
@@ -43,50 +44,49 @@ const std::string& field(const std::vector<std::string>& fields, int index) {
 
 }  // namespace
 
+namespace {
+
+// The header names of each bar layout; a layout matches when all but the optional code are there.
+struct BarHeader {
+    LayoutKind kind;
+    std::string_view code, name, date, open, high, low, close, volume;
+    bool code_required;
+    double lots_per_volume_unit;
+};
+constexpr BarHeader kBarHeaders[] = {
+    {LayoutKind::daily_report, "股票代码", "股票名称", "交易日期", "开盘价", "最高价", "最低价",
+     "收盘价", "成交量", true, 0.01},
+    {LayoutKind::akshare, "股票代码", "", "日期", "开盘", "最高", "最低", "收盘", "成交量", false,
+     1},
+    {LayoutKind::tushare, "ts_code", "", "trade_date", "open", "high", "low", "close", "vol", true,
+     1},
+};
+
+}  // namespace
+
 std::optional<Layout> detect_layout(const std::vector<std::string>& header) {
-    Layout layout{LayoutKind::daily_report};
-    layout.code = column(header, "股票代码");
-    layout.name = column(header, "股票名称");
-    layout.date = column(header, "交易日期");
-    layout.open = column(header, "开盘价");
-    layout.high = column(header, "最高价");
-    layout.low = column(header, "最低价");
-    layout.close = column(header, "收盘价");
-    layout.volume = column(header, "成交量");
-    layout.lots_per_volume_unit = 0.01;
-    if (all_found({layout.code, layout.date, layout.open, layout.high, layout.low, layout.close,
-                   layout.volume})) {
-        return layout;
+    for (const auto& names : kBarHeaders) {
+        Layout layout{names.kind};
+        layout.code = column(header, names.code);
+        layout.name = column(header, names.name);
+        layout.date = column(header, names.date);
+        layout.open = column(header, names.open);
+        layout.high = column(header, names.high);
+        layout.low = column(header, names.low);
+        layout.close = column(header, names.close);
+        layout.volume = column(header, names.volume);
+        layout.lots_per_volume_unit = names.lots_per_volume_unit;
+        if (all_found(
+                {layout.date, layout.open, layout.high, layout.low, layout.close, layout.volume}) &&
+            (layout.code >= 0 || !names.code_required)) {
+            return layout;
+        }
     }
-    layout = Layout{LayoutKind::akshare};
-    layout.code = column(header, "股票代码");
-    layout.date = column(header, "日期");
-    layout.open = column(header, "开盘");
-    layout.high = column(header, "最高");
-    layout.low = column(header, "最低");
-    layout.close = column(header, "收盘");
-    layout.volume = column(header, "成交量");
-    if (all_found(
-            {layout.date, layout.open, layout.high, layout.low, layout.close, layout.volume})) {
-        return layout;
-    }
-    layout = Layout{LayoutKind::tushare};
-    layout.code = column(header, "ts_code");
-    layout.date = column(header, "trade_date");
-    layout.open = column(header, "open");
-    layout.high = column(header, "high");
-    layout.low = column(header, "low");
-    layout.close = column(header, "close");
-    layout.volume = column(header, "vol");
-    if (all_found({layout.code, layout.date, layout.open, layout.high, layout.low, layout.close,
-                   layout.volume})) {
-        return layout;
-    }
-    layout = Layout{LayoutKind::stock_list};
-    layout.code = column(header, "ts_code");
-    layout.name = column(header, "name");
-    layout.spell = column(header, "cnspell");
-    if (all_found({layout.code, layout.name}) && column(header, "trade_date") < 0) return layout;
+    Layout list{LayoutKind::stock_list};
+    list.code = column(header, "ts_code");
+    list.name = column(header, "name");
+    list.spell = column(header, "cnspell");
+    if (all_found({list.code, list.name}) && column(header, "trade_date") < 0) return list;
     return std::nullopt;
 }
 
