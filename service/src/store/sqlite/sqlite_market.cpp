@@ -1,17 +1,14 @@
 #include <algorithm>
 #include <string>
 
-#include "store/name_periods.h"
 #include "store/sqlite/sqlite_backends.h"
+#include "store/sqlite/sqlite_market_shared.h"
 
 namespace store::sqlite {
 
 namespace {
 
 constexpr const char* kAnyStock = "SELECT 1 FROM stocks LIMIT 1";
-constexpr const char* kFindStockId = "SELECT id FROM stocks WHERE ts_code = ?";
-constexpr const char* kFindStock =
-    "SELECT ts_code, name, cnspell, board, concept, source FROM stocks WHERE ts_code = ?";
 constexpr const char* kBarsInWindow =
     "SELECT trade_date, open, high, low, close, volume FROM bars "
     "WHERE stock_id = (SELECT id FROM stocks WHERE ts_code = ?) AND trade_date BETWEEN ? AND ? "
@@ -27,12 +24,6 @@ constexpr const char* kAllStocks = "SELECT ts_code, name, cnspell FROM stocks OR
 constexpr const char* kStocksOfSource =
     "SELECT ts_code, name, cnspell, board, concept, source FROM stocks WHERE source = ? "
     "ORDER BY ts_code";
-constexpr const char* kReadMeta = "SELECT value FROM meta WHERE key = ?";
-constexpr const char* kWriteMeta =
-    "INSERT INTO meta (key, value) VALUES (?, ?) "
-    "ON CONFLICT(key) DO UPDATE SET value = excluded.value";
-constexpr const char* kLastBarOfStock =
-    "SELECT MAX(trade_date) FROM bars WHERE stock_id = (SELECT id FROM stocks WHERE ts_code = ?)";
 constexpr const char* kWeeklyCloses =
     "SELECT s.ts_code, s.name, s.cnspell, s.concept, "
     " (SELECT close FROM bars b WHERE b.stock_id = s.id AND b.trade_date > ?1 "
@@ -40,25 +31,7 @@ constexpr const char* kWeeklyCloses =
     " (SELECT close FROM bars b WHERE b.stock_id = s.id AND b.trade_date <= ?1 "
     "  ORDER BY b.trade_date DESC LIMIT 1) "
     "FROM stocks s";
-constexpr const char* kInsertStock =
-    "INSERT INTO stocks (ts_code, name, cnspell, board, concept, source) VALUES (?, ?, ?, ?, ?, ?)";
-constexpr const char* kUpdateStock =
-    "UPDATE stocks SET name = ?, cnspell = ?, board = ?, concept = ?, source = ? WHERE id = ?";
-constexpr const char* kNamePeriodsOfStock =
-    "SELECT first_date, last_date, name FROM stock_names WHERE stock_id = ? ORDER BY first_date";
-constexpr const char* kDeleteNamePeriodsOfStock = "DELETE FROM stock_names WHERE stock_id = ?";
-constexpr const char* kInsertNamePeriod =
-    "INSERT INTO stock_names (stock_id, first_date, last_date, name) VALUES (?, ?, ?, ?)";
-constexpr const char* kUpsertBar =
-    "INSERT INTO bars (stock_id, trade_date, open, high, low, close, volume) "
-    "VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT(stock_id, trade_date) DO UPDATE SET "
-    "open = excluded.open, high = excluded.high, low = excluded.low, close = excluded.close, "
-    "volume = excluded.volume";
-constexpr const char* kDeleteDemoBars =
-    "DELETE FROM bars WHERE stock_id IN (SELECT id FROM stocks WHERE source = 'demo')";
-constexpr const char* kDeleteDemoStocks = "DELETE FROM stocks WHERE source = 'demo'";
 
-// LIKE treats % and _ as wildcards; a user's text is matched literally.
 std::string like_pattern(std::string_view text) {
     std::string pattern = "%";
     for (char c : text) {
@@ -73,25 +46,6 @@ std::vector<StockSummary> read_summaries(StatementUse& rows) {
     std::vector<StockSummary> list;
     while (rows.step()) list.push_back({rows.text(0), rows.text(1), rows.text(2)});
     return list;
-}
-
-StockEntry read_entry(const StatementUse& row) {
-    return {row.text(0), row.text(1), row.text(2), row.text(3), row.text(4), row.text(5)};
-}
-
-std::string read_meta(Connection& db, std::string_view key) {
-    auto row = db.use(kReadMeta);
-    row.bind(1, key);
-    return row.step() ? row.text(0) : std::string();
-}
-
-void write_meta(Connection& db, std::string_view key, std::string_view value) {
-    db.use(kWriteMeta).bind(1, key).bind(2, value).run();
-}
-
-void bump_meta(Connection& db, std::string_view key) {
-    const std::string value = read_meta(db, key);
-    write_meta(db, key, std::to_string((value.empty() ? 0 : std::stoll(value)) + 1));
 }
 
 class SqliteMarketStore final : public MarketStore {
@@ -201,19 +155,15 @@ class SqliteMarketStore final : public MarketStore {
     void merge_stocks(const std::vector<StockData>& batch) override {
         auto db = pool_->acquire();
         Transaction transaction(*db);
-        merge(*db, batch);
+        merge_batch(*db, batch);
         transaction.commit();
     }
 
     void replace_demo_with(const std::vector<StockData>& batch) override {
         auto db = pool_->acquire();
         Transaction transaction(*db);
-        db->use(kDeleteDemoBars).run();
-        db->use(kDeleteDemoStocks).run();
-        if (db->changes() > 0) bump_meta(*db, "universe_changes");
-        // Only demo stocks are ever stored beside the demo market, so nothing later remains.
-        write_meta(*db, "latest_bar_date", "");
-        merge(*db, batch);
+        remove_demo_stocks(*db);
+        merge_batch(*db, batch);
         transaction.commit();
     }
 
@@ -221,117 +171,6 @@ class SqliteMarketStore final : public MarketStore {
     std::string version(std::string_view key) {
         auto db = pool_->acquire();
         return read_meta(*db, "install_id") + "-" + read_meta(*db, key);
-    }
-
-    static void merge(Connection& db, const std::vector<StockData>& batch) {
-        bool universe_changed = false;
-        int latest = 0;
-        const std::string stored_latest = read_meta(db, "latest_bar_date");
-        if (!stored_latest.empty()) latest = std::stoi(stored_latest);
-        for (const auto& data : batch) {
-            universe_changed |= merge_one(db, data);
-            if (!data.bars.empty()) latest = std::max(latest, data.bars.back().date);
-        }
-        if (universe_changed) bump_meta(db, "universe_changes");
-        bump_meta(db, "market_changes");
-        if (latest > 0) write_meta(db, "latest_bar_date", std::to_string(latest));
-    }
-
-    // True when the stock is new or its listed name or spelling changed.
-    static bool merge_one(Connection& db, const StockData& data) {
-        const StockEntry& entry = data.stock;
-        std::optional<std::int64_t> id;
-        {
-            auto row = db.use(kFindStockId);
-            row.bind(1, entry.ts_code);
-            if (row.step()) id = row.int64(0);
-        }
-        bool changed = false;
-        if (!id) {
-            db.use(kInsertStock)
-                .bind(1, entry.ts_code)
-                .bind(2, entry.name)
-                .bind(3, entry.cnspell)
-                .bind(4, entry.board)
-                .bind(5, entry.theme)
-                .bind(6, entry.source)
-                .run();
-            id = sqlite3_last_insert_rowid(db.handle());
-            changed = true;
-        } else {
-            changed = update_entry(db, *id, data);
-        }
-        if (!data.bars.empty() && !data.names.empty()) {
-            merge_names(db, *id, data.names, data.bars.front().date, data.bars.back().date);
-        }
-        for (const auto& bar : data.bars) {
-            db.use(kUpsertBar)
-                .bind(1, *id)
-                .bind(2, bar.date)
-                .bind(3, bar.open)
-                .bind(4, bar.high)
-                .bind(5, bar.low)
-                .bind(6, bar.close)
-                .bind(7, bar.volume)
-                .run();
-        }
-        return changed;
-    }
-
-    // An older batch must not rename a stock: the name follows the newest bars.
-    static bool update_entry(Connection& db, std::int64_t id, const StockData& data) {
-        auto stored_row = db.use(kFindStock);
-        stored_row.bind(1, data.stock.ts_code);
-        stored_row.step();
-        StockEntry stored = read_entry(stored_row);
-        std::optional<int> stored_last;
-        {
-            auto last = db.use(kLastBarOfStock);
-            last.bind(1, data.stock.ts_code);
-            if (last.step() && !last.is_null(0)) stored_last = int(last.int64(0));
-        }
-        const bool newer =
-            data.bars.empty() || !stored_last || data.bars.back().date >= *stored_last;
-        StockEntry next = stored;
-        if (newer && !data.stock.name.empty()) {
-            next.name = data.stock.name;
-            next.cnspell = data.stock.cnspell;
-        }
-        if (!data.stock.theme.empty()) next.theme = data.stock.theme;
-        next.board = data.stock.board;
-        next.source = data.stock.source;
-        db.use(kUpdateStock)
-            .bind(1, next.name)
-            .bind(2, next.cnspell)
-            .bind(3, next.board)
-            .bind(4, next.theme)
-            .bind(5, next.source)
-            .bind(6, id)
-            .run();
-        return next.name != stored.name || next.cnspell != stored.cnspell;
-    }
-
-    static void merge_names(Connection& db, std::int64_t id,
-                            const std::vector<NamePeriod>& incoming, int first_date,
-                            int last_date) {
-        std::vector<NamePeriod> stored;
-        {
-            auto rows = db.use(kNamePeriodsOfStock);
-            rows.bind(1, id);
-            while (rows.step()) {
-                stored.push_back({int(rows.int64(0)), int(rows.int64(1)), rows.text(2)});
-            }
-        }
-        const auto merged = merge_name_periods(stored, incoming, first_date, last_date);
-        db.use(kDeleteNamePeriodsOfStock).bind(1, id).run();
-        for (const auto& period : merged) {
-            db.use(kInsertNamePeriod)
-                .bind(1, id)
-                .bind(2, period.first_date)
-                .bind(3, period.last_date)
-                .bind(4, period.name)
-                .run();
-        }
     }
 
     PoolPtr pool_;
