@@ -71,6 +71,8 @@ async function drawFromService(months: number, now: Date, random: () => number):
 export async function drawRandomRun(months: number, options: DrawOptions = {}): Promise<RunChoice> {
   const now = options.now ?? new Date()
   const random = options.random ?? Math.random
-  await refreshStockList()
+  // A held list serves at once; only a client without one waits for the service's list.
+  if (hasLocalStocks()) void refreshStockList()
+  else await refreshStockList()
   return hasLocalStocks() ? drawFromLocalList(months, now, random) : drawFromService(months, now, random)
 }
