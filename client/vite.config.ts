@@ -6,12 +6,16 @@ import { chunkGroupName, pageName } from './build/chunk-names'
 
 // Images and icons keep their plain names under static/, beside the hashed chunks.
 function copyStaticFolder() {
+  let outDir = 'dist'
   return {
     name: 'copy-static-folder',
     apply: 'build' as const,
+    configResolved(config: { build: { outDir: string } }) {
+      outDir = resolve(import.meta.dirname, config.build.outDir)
+    },
     closeBundle() {
       const from = resolve(import.meta.dirname, 'static')
-      if (existsSync(from)) cpSync(from, resolve(import.meta.dirname, 'dist/static'), { recursive: true })
+      if (existsSync(from)) cpSync(from, resolve(outDir, 'static'), { recursive: true })
     },
   }
 }

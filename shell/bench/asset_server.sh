@@ -9,7 +9,7 @@ for tool in wrk nginx; do
   command -v "$tool" >/dev/null || { echo "installing $tool"; apt-get install -y -qq wrk nginx-light >/dev/null; }
 done
 
-dist=client/dist
+dist=$build/shell/client-dist
 small=index.html
 largest=$(cd "$dist" && find static/js -name '*.js' -printf '%s %p\n' | sort -n | tail -1 | cut -d' ' -f2)
 work=$(mktemp -d)
@@ -24,7 +24,7 @@ events { worker_connections 1024; }
 http {
   access_log off;
   include /etc/nginx/mime.types;
-  server { listen 127.0.0.1:18961; root $(pwd)/$dist; add_header Cache-Control no-store; }
+  server { listen 127.0.0.1:18961; root $(realpath "$dist"); add_header Cache-Control no-store; }
 }
 CONF
 nginx -c "$work/nginx.conf" &
