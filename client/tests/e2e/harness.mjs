@@ -73,7 +73,11 @@ export async function startServe() {
 }
 
 export async function launchBrowser() {
-  return chromium.launch({ executablePath: '/usr/bin/chromium', args: CHROMIUM_FLAGS })
+  const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: CHROMIUM_FLAGS })
+  const newContext = browser.newContext.bind(browser)
+  browser.newContext = async (options) => routeToService(await newContext(options))
+  browser.newPage = async (options) => (await browser.newContext(options)).newPage()
+  return browser
 }
 
 export async function until(condition, what, timeoutMs = 10000) {
@@ -91,15 +95,19 @@ export function artifactPath(name) {
   return join(ARTIFACTS, name)
 }
 
-// The real local service on the address the client is built for, with a fresh database.
-export const SERVICE_PORT = 8780
+// The real local service, with a fresh database, on a port of its own so that several test runs
+// can share the machine. The client is built to call 127.0.0.1:8780: every browser context made
+// by launchBrowser() sends those calls (and the login page) to the running test service.
+export const SERVICE_ADDRESS = 'http://127.0.0.1:8780'
+let servicePort = null
 
 export async function startService() {
   const dir = mkdtempSync(join(tmpdir(), 'service-'))
   const portFile = join(dir, 'port')
   const child = spawn(
     join(BUILD, 'service/chengyue-service'),
-    ['serve', '--listen', `127.0.0.1:${SERVICE_PORT}`, '--data-dir', dir, '--port-file', portFile, '--demo-stocks', '60'],
+    ['serve', '--listen', '127.0.0.1:0', '--public-url', SERVICE_ADDRESS, '--data-dir', dir, '--port-file', portFile,
+      '--demo-stocks', '60'],
     { stdio: ['ignore', 'ignore', 'pipe'], env: { ...process.env, XDG_CONFIG_HOME: dir } },
   )
   let errors = ''
@@ -107,16 +115,27 @@ export async function startService() {
   const exited = new Promise((resolveExit) => child.on('exit', resolveExit))
   await until(async () => {
     if (child.exitCode !== null) throw new Error(`service exited: ${errors.slice(-2000)}`)
-    return existsSync(portFile)
+    return existsSync(portFile) && readFileSync(portFile, 'utf8').trim() !== ''
   }, 'the service to listen', 120000)
+  servicePort = Number(readFileSync(portFile, 'utf8').trim())
   return {
-    url: `http://127.0.0.1:${SERVICE_PORT}/`,
+    url: `http://127.0.0.1:${servicePort}/`,
+    port: servicePort,
     async stop() {
+      servicePort = null
       child.kill('SIGTERM')
       await exited
       rmSync(dir, { recursive: true, force: true })
     },
   }
+}
+
+async function routeToService(context) {
+  await context.route(`${SERVICE_ADDRESS}/**`, (route) => {
+    if (servicePort === null) return route.abort()
+    return route.continue({ url: route.request().url().replace(SERVICE_ADDRESS, `http://127.0.0.1:${servicePort}`) })
+  })
+  return context
 }
 
 /** Reads a key of the client's storage as the page sees it (IndexedDB first, then localStorage). */
