@@ -26,6 +26,11 @@ done
 size=$(xwininfo -id "$window" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w "x" h}')
 [ "$size" = "1280x820" ] || fail "window is $size, expected 1280x820 on a 1920x1080 screen"
 
+# The client's stored state must live in the per-user data folder, so that it outlives the process.
+stored_state() {
+  find "$XDG_DATA_HOME/chengyue-trainer/webview" -path '*indexeddb*http_127.0.0.1_188*' -name 'IndexedDB.sqlite3' 2>/dev/null | head -1
+}
+
 # The page is blank until the client's script has run and rendered.
 for _ in $(seq 1 60); do
   import -window "$window" "$home/shot.png" 2>/dev/null || true
@@ -33,6 +38,9 @@ for _ in $(seq 1 60); do
   if awk -v s="$spread" 'BEGIN{exit !(s > 0.02)}'; then
     cp "$home/shot.png" "$artifacts/shell-window.png"
     echo "window test: window $window $size painted (spread $spread)"
+    for _ in $(seq 1 20); do [ -n "$(stored_state)" ] && break; sleep 0.5; done
+    [ -n "$(stored_state)" ] || fail "the web view keeps no storage under \$XDG_DATA_HOME/chengyue-trainer"
+    echo "window test: client storage at $(stored_state)"
     exit 0
   fi
   sleep 0.5
