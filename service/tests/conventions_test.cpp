@@ -117,6 +117,18 @@ TEST_F(Conventions, NoticesAndNewsLinesNeedNoLogin) {
     EXPECT_NE(marquee["data"][0]["content"].get<std::string>().find("{icon}"), std::string::npos);
 }
 
+TEST_F(Conventions, InfoPagesMayBeFramedOnlyByTheClient) {
+    for (const char* path : {"/about.html", "/legal/service.html", "/legal/privacy.html", "/legal/user.html"}) {
+        const auto page = http_get(port(), path);
+        EXPECT_EQ(page.status, 200u) << path;
+        EXPECT_NE(page.body.find("<h1>"), std::string::npos) << path;
+        EXPECT_EQ(page.headers.count("x-frame-options"), 0u) << path;
+        EXPECT_NE(page.headers.at("content-security-policy").find("frame-ancestors http://127.0.0.1:*"),
+                  std::string::npos)
+            << path;
+    }
+}
+
 TEST_F(Conventions, SignStatusAnswersZeroPointsForTheSignedInUser) {
     const auto user = sign_up(port(), "points");
     const auto status = http_get(port(), "/signin/signin/getsignstatus.php?openid=" + user.openid,

@@ -2,6 +2,7 @@
 
 #include "handlers/accounts.h"
 #include "handlers/content.h"
+#include "handlers/info_pages.h"
 #include "handlers/login_flow.h"
 #include "handlers/market.h"
 #include "handlers/records.h"
@@ -17,6 +18,7 @@ server::Router make_router(ServiceContext& context) {
     add_record_routes(router, context);
     add_market_routes(router, context);
     add_content_routes(router, context);
+    add_info_page_routes(router, context);
     return router;
 }
 
