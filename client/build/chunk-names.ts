@@ -41,8 +41,11 @@ function owners(id: string, info: ModuleInfoLookup): Set<string> {
   return found
 }
 
+const ECHARTS_PACKAGES = ['echarts', 'zrender', 'tslib']
+
 export function chunkGroupName(id: string, info: ModuleInfoLookup): string | null {
-  if (id.includes('/node_modules/echarts/') || id.includes('/node_modules/zrender/')) return 'echarts'
+  // tslib's helpers serve ECharts alone; in a page chunk they would make the two chunks import each other.
+  if (ECHARTS_PACKAGES.some((name) => id.includes(`/node_modules/${name}/`))) return 'echarts'
   if (pageName(id)) return null
   const pages = owners(id, info)
   if (pages.has('entry')) return id.includes('/node_modules/') ? 'chunk-vendors' : null

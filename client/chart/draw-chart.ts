@@ -18,22 +18,62 @@ import { getSettings } from './settings'
 // would copy the whole series, so the last one written is kept here. Write "newData" only through
 // storeDisplayedBars so that the two never disagree.
 let displayed: readonly Bar[] | null = null
+let daily: readonly Bar[] | null = null
 
-export function storeDisplayedBars(bars: readonly Bar[]): void {
-  displayed = bars
-  storage.set('newData', bars)
+// A step changes one bar, but storing a series copies all of it: while the user steps, the series are
+// kept here and written once stepping pauses (or when the page is left, see flushChartStorage).
+const WRITE_DELAY_MS = 800
+const pending = new Map<string, readonly Bar[]>()
+let writeTimer: ReturnType<typeof setTimeout> | null = null
+
+export function flushChartStorage(): void {
+  if (writeTimer !== null) clearTimeout(writeTimer)
+  writeTimer = null
+  const writes = [...pending]
+  pending.clear()
+  for (const [key, bars] of writes) storage.set(key, bars)
 }
 
-export function storeDailyBars(bars: readonly Bar[]): void {
-  storage.set('originalDailyData', bars)
+function storeBars(key: string, bars: readonly Bar[], defer: boolean): void {
+  if (!defer) {
+    pending.delete(key)
+    storage.set(key, bars)
+    return
+  }
+  pending.set(key, bars)
+  if (writeTimer !== null) clearTimeout(writeTimer)
+  writeTimer = setTimeout(flushChartStorage, WRITE_DELAY_MS)
+}
+
+export interface StoreOptions {
+  // Write later: the caller may store the same, grown, series again very soon.
+  defer?: boolean
+}
+
+export function storeDisplayedBars(bars: readonly Bar[], options: StoreOptions = {}): void {
+  displayed = bars
+  storeBars('newData', bars, options.defer ?? false)
+}
+
+export function storeDailyBars(bars: readonly Bar[], options: StoreOptions = {}): void {
+  daily = bars
+  storeBars('originalDailyData', bars, options.defer ?? false)
+}
+
+const readSeries = (key: string): Bar[] | null => {
+  const stored: unknown = storage.get(key)
+  return Array.isArray(stored) && stored.length > 0 ? (stored as Bar[]) : null
 }
 
 export function displayedBarAt(index: number): Bar | undefined {
-  if (displayed === null) {
-    const stored: unknown = storage.get('newData')
-    displayed = Array.isArray(stored) ? (stored as Bar[]) : []
-  }
+  if (displayed === null) displayed = readSeries('newData') ?? []
   return displayed[index]
+}
+
+// The daily series now displayed: "originalDailyData", or "newData" when that is absent.
+export function dailyBars(): readonly Bar[] {
+  if (daily !== null && daily.length > 0) return daily
+  return readSeries('originalDailyData') ?? readSeries('newData') ?? []
 }
 
 export function storeLatestValues(latest: LatestValues): void {

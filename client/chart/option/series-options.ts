@@ -52,9 +52,10 @@ export function volumeSeries(item: PaneSeries, items: readonly VolumeItem[]): Ba
   return { id: item.id, type: 'bar', name: item.name, ...axes(item), data: items as VolumeItem[], barWidth: '50%', itemStyle: { opacity: 0.9, borderWidth: 1.2 } }
 }
 
-// A MACD bar of exactly 0 takes the falling colour.
+// A MACD bar of exactly 0 takes the falling colour. Typed rows arrive as [index, value].
 export function macdBarColor(params: { value?: unknown }): string {
-  return Number(params.value) > 0 ? C.MACD_BAR_UP : C.MACD_BAR_DOWN
+  const value = Array.isArray(params.value) ? params.value[1] : params.value
+  return Number(value) > 0 ? C.MACD_BAR_UP : C.MACD_BAR_DOWN
 }
 
 export function macdBarSeries(item: PaneSeries, values: readonly unknown[]): BarSeriesOption {
@@ -77,4 +78,28 @@ export function lineSeries(item: PaneSeries, values: readonly unknown[]): LineSe
   if (item.color !== undefined) series.itemStyle = { color: item.color }
   if (item.name === 'MACD DIF') series.emphasis = { lineStyle: { width: item.width, shadowBlur: 8, shadowColor: C.BLUE } }
   return series
+}
+
+// The third value of a stepped volume row: 1 for a rising bar (see volume-visual.ts).
+export const RISING_DIMENSION = 'rising'
+
+// Stepping updates hand their data over as typed rows: the category index first, then the values.
+export const CANDLE_ROWS = { dimensions: ['x', 'open', 'close', 'lowest', 'highest'], encode: { x: 0, y: [1, 2, 3, 4] } }
+export const VALUE_ROWS = { dimensions: ['x', 'y'], encode: { x: 0, y: 1 } }
+export const VOLUME_ROWS = { dimensions: ['x', 'y', RISING_DIMENSION], encode: { x: 0, y: 1 } }
+
+export function typedCandleSeries(rows: Float64Array, marks?: readonly ChartMark[]): CandlestickSeriesOption {
+  return { ...candleSeries([], marks), ...CANDLE_ROWS, data: rows as never }
+}
+
+export function typedVolumeSeries(item: PaneSeries, rows: Float64Array): BarSeriesOption {
+  return { ...volumeSeries(item, []), ...VOLUME_ROWS, data: rows as never }
+}
+
+export function typedMacdBarSeries(item: PaneSeries, rows: Float64Array): BarSeriesOption {
+  return { ...macdBarSeries(item, []), ...VALUE_ROWS, data: rows as never }
+}
+
+export function typedLineSeries(item: PaneSeries, rows: Float64Array): LineSeriesOption {
+  return { ...lineSeries(item, []), ...VALUE_ROWS, data: rows as never }
 }

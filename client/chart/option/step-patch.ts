@@ -1,10 +1,11 @@
 // The stepping update's fast path: indicator lines and series data kept up to date bar by bar, and a
-// merge-mode patch that carries only series data and marks (no panes, axes, tooltip or tools).
+// merge-mode patch that carries only series data and marks (no panes, axes, tooltip or tools). The
+// series data are typed rows that only ever grow (an entry never changes once a later bar exists).
 // The lines are exactly those of the full update: the whole-series lines on training pages, the
 // bar-by-bar states where the page asks for the fast render (battle and race pages).
 import type { EChartsOption, SeriesOption } from 'echarts'
 import type { Bar } from '../bar'
-import { DATE } from '../bar'
+import { CLOSE, DATE, HIGH, LOW, OPEN, VOLUME } from '../bar'
 import { createBatchLines } from '../indicators/batch-lines'
 import type { BatchLines } from '../indicators/batch-lines'
 import { createIncrementer } from '../indicators/incrementer'
@@ -18,8 +19,8 @@ import { PANE_COUNT } from './layout'
 import type { ChartMark } from './marks'
 import type { PaneSeries } from './pane-series'
 import { lineOf, paneSeriesList, steppingOrder } from './pane-series'
-import type { CandleValue, VolumeItem } from './series-options'
-import { candleSeries, candleValue, lineSeries, macdBarSeries, volumeItem, volumeSeries } from './series-options'
+import { typedCandleSeries, typedLineSeries, typedMacdBarSeries, typedVolumeSeries } from './series-options'
+import { entryNumber, TypedRows } from './typed-rows'
 
 export interface StepPatchInput {
   // New candlestick marks; absent: the chart keeps its marks.
@@ -53,28 +54,37 @@ export function createChartStepper(settings: TrainingSettings, fastRender: boole
   const items = steppingOrder(paneSeriesList(settings))
   // The stepping update hides the MACD warm-up (entries below slow − 1) instead of drawing zeros.
   const hiddenBelow = (toPeriod(settings.macdList[1]) ?? 1) - 1
-  const macdShown = { dif: [] as Array<number | null>, dea: [] as Array<number | null>, bar: [] as Array<number | null> }
   const dates: string[] = []
-  const candles: CandleValue[] = []
-  const volumes: VolumeItem[] = []
+  const candles = new TypedRows(5)
+  const volumes = new TypedRows(3)
+  const lineRows = new Map<string, TypedRows>()
+  for (const item of items) if (item.ref.kind !== 'volume') lineRows.set(item.id, new TypedRows(2))
   let lastBar: Bar | null = null
+
+  function entryOf(item: PaneSeries, i: number): number {
+    const { ref } = item
+    if (ref.kind === 'volume') return NaN
+    if (ref.kind === 'macd' && i < hiddenBelow) return NaN
+    return entryNumber(lineOf(drawn, ref)[i])
+  }
 
   function addBar(bar: Bar): void {
     batch.addBar(bar)
     incremental?.addBar(bar)
     const i = dates.length
     dates.push(bar[DATE])
-    candles.push(candleValue(bar))
-    volumes.push(volumeItem(bar, 'step'))
-    for (const line of ['dif', 'dea', 'bar'] as const) macdShown[line].push(i < hiddenBelow ? null : drawn.MACD[line][i])
+    candles.push([i, bar[OPEN], bar[CLOSE], bar[LOW], bar[HIGH]])
+    // A bar whose close equals its open counts as rising.
+    volumes.push([i, bar[VOLUME], bar[CLOSE] >= bar[OPEN] ? 1 : 0])
+    for (const item of items) lineRows.get(item.id)?.push([i, entryOf(item, i)])
     lastBar = bar
   }
 
   function seriesOf(item: PaneSeries): SeriesOption {
     const { ref } = item
-    if (ref.kind === 'volume') return volumeSeries(item, volumes)
-    if (ref.kind === 'macd') return ref.line === 'bar' ? macdBarSeries(item, macdShown.bar) : lineSeries(item, macdShown[ref.line])
-    return lineSeries(item, lineOf(drawn, ref))
+    if (ref.kind === 'volume') return typedVolumeSeries(item, volumes.view())
+    const rows = (lineRows.get(item.id) as TypedRows).view()
+    return ref.kind === 'macd' && ref.line === 'bar' ? typedMacdBarSeries(item, rows) : typedLineSeries(item, rows)
   }
 
   return {
@@ -93,7 +103,7 @@ export function createChartStepper(settings: TrainingSettings, fastRender: boole
     patch(input = {}) {
       const option: EChartsOption = {
         xAxis: Array.from({ length: PANE_COUNT }, () => ({ data: dates })),
-        series: [candleSeries(candles, input.marks), ...items.map(seriesOf)],
+        series: [typedCandleSeries(candles.view(), input.marks), ...items.map(seriesOf)],
       }
       if (input.zoom !== undefined) option.dataZoom = [{ type: 'inside', start: input.zoom.start, end: input.zoom.end }]
       return option

@@ -9,8 +9,9 @@ const CIRCLE = 'M2,12 A10,10 0 1,1 22,12 A10,10 0 1,1 2,12 Z'
 const ICON_MINUS = `path://${CIRCLE} M7,12 L17,12`
 const ICON_PLUS = `path://${CIRCLE} M7,12 L17,12 M12,7 L12,17`
 const ICON_RESTORE = 'path://M4,12 A8,8 0 0,1 18.5,7.5 M19,2 L19,8 L13,8 M20,12 A8,8 0 0,1 5.5,16.5 M5,22 L5,16 L11,16'
-// The range tool's undo button is drawn without an icon.
-const NO_ICON = 'path://M0,0'
+// The range tool's undo button is drawn without an icon. An empty path would have no size and put the
+// whole button row at NaN, that is, in the top-left corner.
+const NO_ICON = 'none'
 
 function candleCount(chart: ChartHandle): number {
   const candles = readOption(chart).series?.find((s) => s.type === 'candlestick')

@@ -24,10 +24,11 @@ function wholeNumber(value: unknown): string {
   return Number.isFinite(n) ? String(Math.round(n)) : '-'
 }
 
-// A line's value is the value itself or, for a pair, its second element when present.
+// A value itself or, for a pair, its second element when present. Stepped series hand their data
+// over as rows of [index, value, ...], bars as well as lines.
 function itemValue(item: HoveredItem): unknown {
   const { value } = item
-  if (item.seriesType === 'line' && Array.isArray(value)) return value.length > 1 ? value[1] : value[0]
+  if ((item.seriesType === 'line' || item.seriesType === 'bar') && Array.isArray(value)) return value.length > 1 ? value[1] : value[0]
   return value
 }
 

@@ -35,6 +35,7 @@ describe('chunk names', () => {
     ['/r/client/app/app.ts', null], // start-up code stays in the entry
     ['/r/client/node_modules/vue/index.js', 'chunk-vendors'],
     ['/r/client/node_modules/echarts/core.js', 'echarts'],
+    ['/r/client/node_modules/tslib/tslib.es6.js', 'echarts'],
   ])('group of %s', (id, group) => {
     expect(chunkGroupName(id, info)).toBe(group)
   })

@@ -6,6 +6,7 @@ import { afterEach, describe, expect, it } from 'vitest'
 import { buildChartOption } from '../../chart/option/build-chart-option'
 import { buyMark } from '../../chart/option/marks'
 import { createChartStepper } from '../../chart/option/step-patch'
+import { steppedVolumeColours } from '../../chart/option/volume-visual'
 import { defaultSettings } from '../../chart/settings'
 import { justZoom } from '../../chart/zoom'
 import { randomBars } from './fixtures'
@@ -15,6 +16,8 @@ interface ReadBack {
   xAxis: Array<{ data: string[] }>
   dataZoom: Array<{ type: string; start: number; end: number }>
 }
+
+echarts.use(steppedVolumeColours)
 
 const bars = randomBars(200, 77)
 const settings = defaultSettings()
@@ -49,12 +52,43 @@ describe('on a real chart', () => {
     }
     const option = readBack(c)
     expect(option.series).toHaveLength(11)
-    expect(option.series.every((s) => s.data.length === 125)).toBe(true)
+    // Typed rows: candles carry five values, volume bars three, lines two.
+    const width = (name: string): number => (name === '日K' ? 5 : name === 'Volume' ? 3 : 2)
+    expect(option.series.every((s) => s.data.length === 125 * width(s.name))).toBe(true)
     expect(option.xAxis.map((x) => x.data.length)).toEqual([125, 125, 125])
     expect(option.series[0].markPoint?.data).toHaveLength(1)
     c.setOption(stepper.patch({ marks: [buyMark(bars[123][0], bars[123][3], 1)] }))
     expect((readBack(c).series[0].markPoint?.data[0] as { name: string }).name).toBe('B100')
     expect(c.renderToSVGString()).toContain('<svg')
+  })
+
+  it('places the tool buttons 90% down, at the right', () => {
+    const svg = drawn(120).renderToSVGString()
+    expect(svg).not.toContain('NaN')
+    // The icons of the tool row are stroked in ECharts' default icon colour.
+    const places = [...svg.matchAll(/<path d="[^"]+" transform="translate\(([\d.]+) ([\d.]+)\)"[^>]*stroke="#6578ba"/g)].map((m) => [Number(m[1]), Number(m[2])])
+    expect(places.length).toBeGreaterThanOrEqual(4)
+    for (const [x, y] of places) {
+      expect(x).toBeGreaterThan(750 / 2)
+      expect(y).toBeGreaterThan(0.9 * 600)
+    }
+  })
+
+  it('draws stepped volume bars and candles in their colours, hidden MACD warm-up bars not at all', () => {
+    const c = drawn(40)
+    const stepper = createChartStepper(settings, false)
+    stepper.sync(bars.slice(0, 45))
+    c.setOption(stepper.patch({ zoom: { start: 0, end: 100 } }))
+    const svg = c.renderToSVGString()
+    const count = (pattern: RegExp): number => svg.match(pattern)?.length ?? 0
+    const rising = bars.slice(0, 45).filter((b) => b[2] >= b[1]).length
+    // Opacity 0.9 of the series multiplies the fills' own alpha.
+    expect(count(/fill="rgb\(255,75,75\)" fill-opacity="0.135"/g)).toBe(rising)
+    expect(count(/fill="rgb\(50,200,80\)" fill-opacity="0.72/g)).toBe(45 - rising)
+    expect(count(/fill="rgb\(239,35,42\)" fill-opacity="0.315" stroke="#ef232a"/g)).toBe(rising)
+    expect(count(/fill="rgb\(20,177,67\)" fill-opacity="0.495\d*" stroke="#14b143"/g)).toBe(45 - rising)
+    // 45 MACD bars, the first 25 hidden.
+    expect(count(/fill="rgb\(255,75,75\)" fill-opacity="0.8"/g) + count(/fill="rgb\(50,200,80\)" fill-opacity="0.8"/g)).toBe(20)
   })
 
   it('moves the inside zoom window with justZoom and the tool buttons', () => {

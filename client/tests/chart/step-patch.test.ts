@@ -25,6 +25,19 @@ function stepped(settings: TrainingSettings, fastRender: boolean, upTo: number, 
 
 const seriesById = (series: unknown): Map<string, Patched> => new Map((series as Patched[]).map((s) => [String(s.id), s]))
 
+// Typed series data back into rows; the first value of a row is its bar's index.
+function rows(data: unknown, width: number): number[][] {
+  const typed = data as Float64Array
+  expect(typed).toBeInstanceOf(Float64Array)
+  const result = Array.from({ length: typed.length / width }, (_, i) => Array.from(typed.subarray(i * width, (i + 1) * width)))
+  expect(result.map((row) => row[0])).toEqual(result.map((_, i) => i))
+  return result
+}
+// A line's values, gaps as null.
+const values = (data: unknown): Array<number | null> => rows(data, 2).map(([, v]) => (Number.isNaN(v) ? null : v))
+// The lines as the chart reads them: MA text entries are numbers; null and NaN are gaps.
+const asDrawn = (line: readonly unknown[]): Array<number | null> => line.map((e) => (e === null || Number.isNaN(Number(e)) ? null : Number(e)))
+
 describe('stepping patch', () => {
   it('lists the candles, then per pane assignment its series with the volume bars before their averages', () => {
     const patch = stepped(defaultSettings(), false, 121).patch()
@@ -48,28 +61,37 @@ describe('stepping patch', () => {
       const lines = fastRender ? fedIncrementer(shown, allPanes) : recalcAll(shown, allPanes)
       const hide = <T>(line: readonly T[]) => line.map((v, i) => (i < 25 ? null : v))
       const byName = new Map((stepper.patch().series as Patched[]).map((s) => [s.name, s.data]))
-      expect(byName.get('日K')).toEqual(shown.map((b) => [b[1], b[2], b[3], b[4]]))
-      expect(byName.get('MA20')).toEqual(lines.MA['20'])
-      expect(byName.get('VMA10')).toEqual(lines.VMA['10'])
-      expect(byName.get('RSI24')).toEqual(lines.RSI['24'])
-      expect([byName.get('K'), byName.get('Upper')]).toEqual([lines.KDJ.k, lines.BOLL.upper])
+      expect(rows(byName.get('日K'), 5).map((row) => row.slice(1))).toEqual(shown.map((b) => [b[1], b[2], b[3], b[4]]))
+      expect(values(byName.get('MA20'))).toEqual(asDrawn(lines.MA['20']))
+      expect(values(byName.get('VMA10'))).toEqual(asDrawn(lines.VMA['10']))
+      expect(values(byName.get('RSI24'))).toEqual(asDrawn(lines.RSI['24']))
+      expect([values(byName.get('K')), values(byName.get('Upper'))]).toEqual([asDrawn(lines.KDJ.k), asDrawn(lines.BOLL.upper)])
       // The warm-up of the three MACD lines is hidden below slow − 1.
-      expect([byName.get('MACD DIF'), byName.get('MACD DEA'), byName.get('MACD BAR')]).toEqual([hide(lines.MACD.dif), hide(lines.MACD.dea), hide(lines.MACD.bar)])
+      expect([values(byName.get('MACD DIF')), values(byName.get('MACD DEA')), values(byName.get('MACD BAR'))]).toEqual([hide(lines.MACD.dif), hide(lines.MACD.dea), hide(lines.MACD.bar)])
       expect(stepper.latestValues()).toEqual(getLatestValues(shown, allPanes))
       expect((stepper.patch().xAxis as Array<{ data: string[] }>).map((x) => x.data)).toEqual([0, 1, 2].map(() => shown.map((b) => b[0])))
     }
   })
 
-  it('draws the volume bars in the stepping colours', () => {
+  it('flags each volume bar as rising (close at or above open) or falling', () => {
     const up: Bar = ['20240102', 10, 10, 9, 11, 100]
     const down: Bar = ['20240103', 10, 9, 8, 11, 200]
     const stepper = createChartStepper(defaultSettings(), false)
     stepper.sync([up, down])
     const volume = seriesById(stepper.patch().series).get('1:Volume') as Patched
-    expect(volume.data).toEqual([
-      { value: 100, itemStyle: { color: 'rgba(255,75,75,0.15)', borderColor: 'rgba(255, 75, 75, 0.9)' } },
-      { value: 200, itemStyle: { color: 'rgba(50, 200, 80, 0.8)', borderColor: 'rgba(50, 200, 80, 0.9)' } },
+    expect(rows(volume.data, 3)).toEqual([
+      [0, 100, 1],
+      [1, 200, 0],
     ])
+  })
+
+  it('keeps the rows handed out earlier unchanged while it grows', () => {
+    const stepper = createChartStepper(defaultSettings(), false)
+    stepper.sync(bars.slice(0, 250))
+    const before = (stepper.patch().series as Patched[]).map((s) => Array.from(s.data as unknown as Float64Array))
+    const views = (stepper.patch().series as Patched[]).map((s) => s.data as unknown as Float64Array)
+    stepper.sync(bars.slice(0, 300))
+    expect(views.map((v) => Array.from(v))).toEqual(before)
   })
 
   it('replaces the candlestick marks only when given, and carries a zoom window when given', () => {
