@@ -49,7 +49,7 @@ Response CorsPolicy::preflight(std::string_view origin) const {
     Response response;
     response.status = 204;
     response.content_type.clear();
-    decorate(response, origin);
+    // The origin itself is added by the session, as to every answer.
     if (allows(origin)) {
         response.headers.emplace_back("Access-Control-Allow-Methods", "GET, POST, OPTIONS");
         response.headers.emplace_back("Access-Control-Allow-Headers",

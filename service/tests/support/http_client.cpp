@@ -45,8 +45,9 @@ HttpResult http_request(unsigned short port, const std::string& method, const st
     const auto& response = parser.get();
     result.status = response.result_int();
     for (const auto& field : response) {
-        result.headers[core::ascii_lower(std::string(field.name_string()))] =
-            std::string(field.value());
+        // A repeated header shows as its values joined, as a browser would read it.
+        auto& value = result.headers[core::ascii_lower(std::string(field.name_string()))];
+        value += (value.empty() ? "" : ", ") + std::string(field.value());
     }
     result.body = response.body();
     beast::error_code ignored;
