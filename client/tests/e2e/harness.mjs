@@ -95,42 +95,52 @@ export function artifactPath(name) {
   return join(ARTIFACTS, name)
 }
 
-// The real local service, with a fresh database, on a port of its own so that several test runs
-// can share the machine. The client is built to call 127.0.0.1:8780: every browser context made
-// by launchBrowser() sends those calls (and the login page) to the running test service.
+// The real local service, with a fresh database. It takes the address the client is built to
+// call, 127.0.0.1:8780, when that is free, so that the browser's cross-origin checks run for
+// real; when another run holds it, the service takes a port of its own and every browser context
+// made by launchBrowser() sends the client's calls (and the login page) there.
 export const SERVICE_ADDRESS = 'http://127.0.0.1:8780'
 let servicePort = null
 
-export async function startService() {
-  const dir = mkdtempSync(join(tmpdir(), 'service-'))
+async function spawnService(dir, listen) {
   const portFile = join(dir, 'port')
+  rmSync(portFile, { force: true })
   const child = spawn(
     join(BUILD, 'service/chengyue-service'),
-    ['serve', '--listen', '127.0.0.1:0', '--public-url', SERVICE_ADDRESS, '--data-dir', dir, '--port-file', portFile,
+    ['serve', '--listen', listen, '--public-url', SERVICE_ADDRESS, '--data-dir', dir, '--port-file', portFile,
       '--demo-stocks', '60'],
     { stdio: ['ignore', 'ignore', 'pipe'], env: { ...process.env, XDG_CONFIG_HOME: dir } },
   )
   let errors = ''
   child.stderr.on('data', (chunk) => (errors += chunk))
   const exited = new Promise((resolveExit) => child.on('exit', resolveExit))
-  await until(async () => {
-    if (child.exitCode !== null) throw new Error(`service exited: ${errors.slice(-2000)}`)
-    return existsSync(portFile) && readFileSync(portFile, 'utf8').trim() !== ''
+  const started = await until(async () => {
+    if (child.exitCode !== null) return { failed: errors }
+    return existsSync(portFile) && readFileSync(portFile, 'utf8').trim() !== '' && { port: Number(readFileSync(portFile, 'utf8')) }
   }, 'the service to listen', 120000)
-  servicePort = Number(readFileSync(portFile, 'utf8').trim())
+  return { child, exited, ...started }
+}
+
+export async function startService() {
+  const dir = mkdtempSync(join(tmpdir(), 'service-'))
+  let service = await spawnService(dir, '127.0.0.1:8780')
+  if (service.failed) service = await spawnService(dir, '127.0.0.1:0')
+  if (service.failed) throw new Error(`service exited: ${service.failed.slice(-2000)}`)
+  servicePort = service.port
   return {
     url: `http://127.0.0.1:${servicePort}/`,
     port: servicePort,
     async stop() {
       servicePort = null
-      child.kill('SIGTERM')
-      await exited
+      service.child.kill('SIGTERM')
+      await service.exited
       rmSync(dir, { recursive: true, force: true })
     },
   }
 }
 
 async function routeToService(context) {
+  if (servicePort === 8780) return context // the real address: nothing to reroute
   await context.route(`${SERVICE_ADDRESS}/**`, (route) => {
     if (servicePort === null) return route.abort()
     return route.continue({ url: route.request().url().replace(SERVICE_ADDRESS, `http://127.0.0.1:${servicePort}`) })
