@@ -1,5 +1,6 @@
 // The application object every page can reach: device sizes, the signed-in user, the launch,
 // show and hide hooks, and the delayed uploads of the user's data.
+import type { ResultsHooks } from '../common/results-hooks'
 import { findBattleCode, findInviteCode, mayRouteBattle, type LaunchOptions } from './invite'
 import { pages, redirectTo } from './navigation'
 import { onSessionRefused } from './request'
@@ -134,6 +135,15 @@ class App {
 
 export type { App }
 export const app = new App()
+
+/** What the results engine tells the App when a run is filed or the user's figures change. */
+export const resultsHooks: ResultsHooks = {
+  onAllResultsChanged: () => app.onAllResultsChanged(),
+  onUserInfoChanged: () => app.onUserInfoChanged(),
+  setUserInfo: (user) => {
+    app.userInfo = user as UserInfo
+  },
+}
 export function getApp(): App {
   return app
 }

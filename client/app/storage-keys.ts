@@ -7,4 +7,5 @@ export const LARGE_KEYS: ReadonlySet<string> = new Set([
   'originalDailyData',
   'currentOption',
   'newMPdata',
+  'stockList',
 ])

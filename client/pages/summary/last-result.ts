@@ -1,22 +1,12 @@
 // The record the summary shows, and the wealth update it makes once per finished run.
-import { app } from '../../app/app'
+import { resultsHooks } from '../../app/app'
 import { storage } from '../../app/storage'
-import type { UserInfo } from '../../app/user'
 import type { GoalRecord, ResultRecord } from '../../common/record-types'
-import type { ResultsHooks } from '../../common/results-hooks'
 import { updateTW } from '../../common/wealth'
 
 // The session whose run was last added to the wealth figure: a summary opened again for the
 // same record (the client reloaded on the summary page) must not count the run twice.
 const COUNTED_KEY = 'wealthCountedSession'
-
-export const appHooks: ResultsHooks = {
-  onAllResultsChanged: () => app.onAllResultsChanged(),
-  onUserInfoChanged: () => app.onUserInfoChanged(),
-  setUserInfo: (user) => {
-    app.userInfo = user as UserInfo
-  },
-}
 
 export function readLastResult(): ResultRecord | null {
   const stored = storage.get('results')
@@ -30,6 +20,6 @@ export function goalsOf(record: ResultRecord | null): GoalRecord[] {
 /** Adds the run to the user's wealth and training count, once per record. */
 export function countRun(record: ResultRecord): void {
   if (record.session_id && storage.get(COUNTED_KEY) === record.session_id) return
-  updateTW(record.netAssetValue, record.totalInvestment, appHooks)
+  updateTW(record.netAssetValue, record.totalInvestment, resultsHooks)
   if (record.session_id) storage.set(COUNTED_KEY, record.session_id)
 }
