@@ -8,6 +8,7 @@ import type { ChartInstance } from '../chart/echarts-setup'
 import { buyMark } from '../chart/option/marks'
 import type { ChartPage } from '../chart/page/chart-page'
 import { upChart } from '../chart/page/up-chart'
+import { emptyHeader } from '../chart/price-header'
 import { restoredSpan } from '../chart/zoom'
 import { randomBars } from '../tests/chart/fixtures'
 import { fullRebuildStep } from './full-rebuild'
@@ -43,13 +44,7 @@ function newPage(chart: ChartInstance, history: Bar[], start: Bar): ChartPage {
     indicatorButtons: [],
     indicatorValues: {},
     stepper: null,
-    closingPrice: 0,
-    openPrice: 0,
-    highPrice: 0,
-    lowPrice: 0,
-    changeRate: '0.00',
-    changeAmount: '0.00',
-    amplitude: '0.00',
+    ...emptyHeader(),
   }
 }
 

@@ -12,6 +12,9 @@ export interface PriceHeader {
   amplitude: string
 }
 
+// What the header shows before the first bars arrive.
+export const emptyHeader = (): PriceHeader => ({ closingPrice: 0, openPrice: 0, highPrice: 0, lowPrice: 0, changeRate: '0.00', changeAmount: '0.00', amplitude: '0.00' })
+
 // Two decimals; a value that rounds to zero reads "0.00", never "-0.00".
 function twoDecimals(value: number): string {
   const text = value.toFixed(2)

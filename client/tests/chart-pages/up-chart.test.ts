@@ -9,6 +9,7 @@ import { getLatestValues } from '../../chart/indicators/latest-values'
 import { buyMark, sellMark } from '../../chart/option/marks'
 import type { ChartPage } from '../../chart/page/chart-page'
 import { steppingMarks, upChart } from '../../chart/page/up-chart'
+import { emptyHeader } from '../../chart/price-header'
 import { defaultSettings } from '../../chart/settings'
 import { insideZoomSpan } from '../../chart/zoom-span'
 import { randomBars } from '../chart/fixtures'
@@ -31,13 +32,7 @@ function page(overrides: Partial<ChartPage> = {}): ChartPage {
     indicatorButtons: [],
     indicatorValues: {},
     stepper: null,
-    closingPrice: 0,
-    openPrice: 0,
-    highPrice: 0,
-    lowPrice: 0,
-    changeRate: '0.00',
-    changeAmount: '0.00',
-    amplitude: '0.00',
+    ...emptyHeader(),
     ...overrides,
   }
 }

@@ -1,0 +1,70 @@
+// Buying and selling on a chart page: the dialogs open or refuse, an order is decided by the trading
+// rules, an accepted trade gets its mark and the chart is redrawn.
+import { getCurrentPrice, marketAt } from '../../common/market'
+import { openBuyDialog, placeBuy, type BuyOrder } from '../../common/buy-order'
+import { LOTS_PROMPT_TEXT } from '../../common/lots'
+import { LOTS_TOAST_MS, TOAST_MS, type OrderOutcome } from '../../common/order-outcome'
+import { openSellDialog, placeSell, type SellOrder } from '../../common/sell-order'
+import { tradeMark } from '../../common/trade-marks'
+import type { DialogAnchor, TradeSide } from './trade-dialog'
+import { closeDialog, customShares, openDialog } from './trade-dialog'
+import type { TrainingPage } from './training-page'
+
+export interface TradeContext {
+  page: TrainingPage
+  toast(text: string, duration?: number): void
+  // Redraws the chart with the page's marks (and revalues).
+  redraw(): void
+}
+
+const market = ({ page, toast }: TradeContext) => marketAt(page, page.stockCode, page.stockName, toast)
+
+function settle(context: TradeContext, outcome: OrderOutcome<string>): boolean {
+  const { page, toast } = context
+  if (!outcome.ok) {
+    if (outcome.text !== '') toast(outcome.text, TOAST_MS)
+    if (outcome.closeDialog) closeDialog(page.dialog)
+    return false
+  }
+  const bar = page.chartData[page.startIndex + page.currentIndex]
+  page.buySellPoints = [...page.buySellPoints, tradeMark(outcome.trade, bar, page.layout)]
+  closeDialog(page.dialog)
+  context.redraw()
+  return true
+}
+
+export function showTradeDialog(context: TradeContext, side: TradeSide, anchor: DialogAnchor | null = null): void {
+  const { page, toast } = context
+  const refusal = side === 'buy' ? openBuyDialog(page.account, getCurrentPrice(page, toast)) : openSellDialog(page.account)
+  if (refusal !== null) {
+    toast(refusal.text, TOAST_MS)
+    return
+  }
+  openDialog(page.dialog, side, anchor)
+}
+
+export const buyStock = (context: TradeContext, order: BuyOrder): boolean => settle(context, placeBuy(context.page.account, market(context), order))
+
+export const sellStock = (context: TradeContext, order: SellOrder): boolean => settle(context, placeSell(context.page.account, market(context), order))
+
+// A position button of the open dialog.
+export function pickFraction(context: TradeContext, fraction: number): boolean {
+  const order = { kind: 'fraction', fraction } as const
+  return context.page.dialog.side === 'sell' ? sellStock(context, order) : buyStock(context, order)
+}
+
+// The dialog's custom row: a whole number of lots.
+export function tradeCustom(context: TradeContext): boolean {
+  const shares = customShares(context.page.dialog.lots)
+  if (shares === null) {
+    context.toast(LOTS_PROMPT_TEXT, LOTS_TOAST_MS)
+    return false
+  }
+  const order = { kind: 'shares', shares } as const
+  return context.page.dialog.side === 'sell' ? sellStock(context, order) : buyStock(context, order)
+}
+
+// At the end of a run the holding is sold at the newest close; a limit-down bar keeps it.
+export function closingSale(context: TradeContext): void {
+  if (context.page.account.stockHeld > 0) sellStock(context, { kind: 'closing' })
+}

@@ -1,0 +1,95 @@
+// The course of a run on a chart page: steps, the end with its record and summary, restart.
+import { beforeEach, describe, expect, it } from 'vitest'
+import { pages } from '../../app/navigation'
+import { storage } from '../../app/storage'
+import { nextDay, resetT, showEnd } from '../../pages/chart/run-flow'
+import { pickFraction, showTradeDialog } from '../../pages/chart/run-trades'
+import { progressText } from '../../pages/chart/run-figures'
+import { closesToBars, recordingContext, runPage } from './run-page'
+
+const bars = closesToBars([9, 9.5, 9.8, 10, 10.2, 10.4, 10.3, 10.6])
+// Start bar 20240105; three bars to reveal, through 20240108.
+const window = () => runPage(bars, '20240105', '20240108')
+
+beforeEach(() => {
+  storage.clear()
+  pages.relaunch('/pages/index/index')
+})
+
+describe('steps', () => {
+  it('reveals one bar per step and counts down', () => {
+    const page = window()
+    const context = recordingContext(page)
+    expect([progressText(page.currentIndex, page.totalTrainingDays), page.remainingDays]).toEqual(['进度 1/3', 3])
+    page.account.boughtToday = true
+    nextDay(context)
+    expect([progressText(page.currentIndex, page.totalTrainingDays), page.remainingDays, page.chartData.length]).toEqual(['进度 2/3', 2, 5])
+    expect(page.account.boughtToday).toBe(false)
+    expect(context.updateChartData).not.toHaveBeenCalled() // no chart yet
+    expect(context.revalue).toHaveBeenCalledOnce()
+  })
+
+  it.each(['week', 'month'] as const)('refuses a step in the %s view', (period) => {
+    const page = window()
+    const context = recordingContext(page)
+    page.periodMode = period
+    nextDay(context)
+    expect(context.toasts).toEqual(['请先切回日K再继续训练'])
+    expect(page.currentIndex).toBe(0)
+  })
+})
+
+describe('the end of a run', () => {
+  it('sells the holding at the last close, files the record once and opens the summary on top', () => {
+    const page = window()
+    Object.assign(page, { fromActivity: true, activityId: 'a1', activityType: 'weekly' })
+    const context = recordingContext(page)
+    showTradeDialog(context, 'buy')
+    pickFraction(context, 0.5)
+    for (let i = 0; i < 3; i++) nextDay(context)
+    expect(page).toMatchObject({ isProcessing: true, canNext: false, remainingDays: 0 })
+    expect(page.account.stockHeld).toBe(0)
+    expect(page.account.transactions.map((t) => [t.action, t.date, t.ratio])).toEqual([
+      ['卖出', '20240108', 1],
+      ['买入', '20240105', 0.5],
+    ])
+    const results = storage.get('results')
+    expect(results).toMatchObject({ startDate: '20240105', endDate: '20240108', trainingDays: 4, tradeCount: 2, stockCode: '000001.SZ' })
+    expect(Object.values(storage.get('allResults')).flat()).toHaveLength(1)
+    expect(pages.current?.route).toBe('pages/summary/summary')
+    expect(pages.current?.query).toEqual({ fromActivity: 'true', activityId: 'a1', activityType: 'weekly' })
+    // A second end request changes nothing.
+    showEnd(context)
+    nextDay(context)
+    expect(Object.values(storage.get('allResults')).flat()).toHaveLength(1)
+  })
+
+  it('ends at the first step when there is no bar to reveal', () => {
+    const page = runPage(bars, '20240109', '20240109')
+    expect(page.remainingDays).toBe(0)
+    nextDay(recordingContext(page))
+    expect(storage.get('results')).toMatchObject({ trainingDays: 1 })
+  })
+})
+
+describe('restart', () => {
+  it('replays the same window from the start bar with the capital of the settings', () => {
+    const page = window()
+    const context = recordingContext(page)
+    storage.set('selectedData', bars)
+    storage.set('settings', { initCap: '500000' })
+    for (let i = 0; i < 3; i++) nextDay(context)
+    resetT(context)
+    expect(page).toMatchObject({ currentIndex: 0, remainingDays: 3, canNext: true, isProcessing: false, periodMode: 'day' })
+    expect(page.chartData.length).toBe(4)
+    expect(page.account).toMatchObject({ balance: 500000, totalInvestment: 500000, stockHeld: 0, transactions: [], canBuy: true, canSell: false })
+    expect(page.TtrainingData.length).toBe(4)
+  })
+
+  it('refuses without the stored series', () => {
+    const page = window()
+    const context = recordingContext(page)
+    resetT(context)
+    expect(context.toasts).toEqual(['缓存数据无效，请重新加载'])
+  })
+})

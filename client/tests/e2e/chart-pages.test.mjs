@@ -1,0 +1,163 @@
+// The training chart pages against the real service and its demo market: the chart draws the default
+// series in order, steps, switches to weekly bars, buys 50 %, sells 100 % and runs to the end, where
+// the summary opens; the same in landscape, and with the keyboard only.
+import { test, before, after } from 'node:test'
+import assert from 'node:assert/strict'
+import { artifactPath, launchBrowser, readClientStorage, startServe, startService, until } from './harness.mjs'
+
+let serve, service, browser
+
+before(async () => {
+  service = await startService()
+  serve = await startServe()
+  browser = await launchBrowser()
+})
+
+after(async () => {
+  await browser?.close()
+  await serve?.stop()
+  await service?.stop()
+})
+
+const ymd = (date) => `${date.getFullYear()}${String(date.getMonth() + 1).padStart(2, '0')}${String(date.getDate()).padStart(2, '0')}`
+// About six months back, five weeks long.
+const start = new Date()
+start.setMonth(start.getMonth() - 6)
+const end = new Date(start)
+end.setDate(end.getDate() + 35)
+const WINDOW = `stockCode=000001.SZ&stockName=${encodeURIComponent('平安银行')}&startDate=${ymd(start)}&endDate=${ymd(end)}`
+
+async function openChart(layout) {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 820 } })
+  await context.addInitScript(serve.bridgeScript)
+  const page = await context.newPage()
+  page.on('pageerror', (error) => console.error('page error:', error.message))
+  await page.goto(`${serve.origin}/index.html#/pages/chart/${layout}?${WINDOW}`)
+  await page.getByText(/^进度 1\/\d+$/).waitFor()
+  await page.getByText('数据加载中...').waitFor({ state: 'detached' })
+  return page
+}
+
+const progress = async (page) => (await page.getByText(/^进度 \d+\/\d+$/).innerText()).match(/(\d+)\/(\d+)/).slice(1).map(Number)
+const summaryShown = (page) => page.url().includes('#/pages/summary/summary')
+
+// The tooltip of the bar under the pointer lists every series but the candles, in drawing order.
+async function hoveredSeries(page) {
+  const box = await page.locator('#kline-chart').boundingBox()
+  await page.mouse.move(box.x + box.width * 0.8, box.y + box.height * 0.3)
+  const tooltip = page.locator('#kline-chart div').filter({ hasText: /^开/ }).last()
+  await tooltip.waitFor()
+  return (await tooltip.innerText()).split('\n').slice(1).map((line) => line.split(':')[0])
+}
+
+// Lots held, as the holding line shows them ("持股: 77.0手" or "持股 77.0手").
+const heldLots = async (page) => Number((await page.getByText(/^持股:? ?[\d.]+手$/).innerText()).match(/([\d.]+)手/)[1])
+
+async function tradeByButtons(page, step) {
+  await page.getByRole('button', { name: '买入', exact: true }).click()
+  const buy = page.getByRole('dialog', { name: '选择买入仓位' })
+  const max = Number((await buy.getByText(/^最大可买：\d+ 股$/).innerText()).match(/\d+/)[0])
+  await buy.getByRole('button', { name: '50%' }).click()
+  await buy.waitFor({ state: 'detached' })
+  assert.equal(await heldLots(page), Math.floor(max / 200), 'half the largest quantity, in whole lots')
+  await step.click()
+  await page.getByRole('button', { name: '卖出', exact: true }).click()
+  await page.getByRole('dialog', { name: '选择卖出仓位' }).getByRole('button', { name: '100%' }).click()
+  await until(async () => (await heldLots(page)) === 0, 'the holding sold')
+}
+
+async function stepToTheEnd(page, step) {
+  await until(async () => {
+    if (summaryShown(page)) return true
+    await step.click({ timeout: 2000 }).catch(() => {})
+    return summaryShown(page)
+  }, 'the summary page', 60000)
+}
+
+test('portrait: draws the default series, steps, shows weekly bars, trades and ends on the summary', async () => {
+  const page = await openChart('portrait')
+  assert.ok(await page.getByText('●●●●●').isVisible())
+  assert.ok(await page.getByText('******').isVisible())
+  assert.equal(await page.getByText('平安银行').count(), 0, 'the stock stays anonymous')
+  assert.deepEqual(await hoveredSeries(page), ['MA3', 'MA5', 'MA20', 'MA60', 'VMA5', 'VMA10', 'Volume', 'MACD DIF', 'MACD DEA', 'MACD BAR'])
+  for (const name of ['MA ▼', 'VOL ▼', 'MACD ▼']) assert.ok(await page.getByRole('button', { name }).isVisible())
+  await page.screenshot({ path: artifactPath('chart-portrait-open.png') })
+
+  const step = page.getByRole('button', { name: /天剩余/ })
+  const [, total] = await progress(page)
+  assert.match(await step.innerText(), new RegExp(`^${total}天剩余`))
+  for (let i = 0; i < 3; i++) await step.click()
+  assert.deepEqual(await progress(page), [4, total])
+
+  await page.getByRole('button', { name: '周K' }).click()
+  await until(async () => (await readClientStorage(page, 'periodMode')) === 'week', 'the weekly view')
+  const daily = await readClientStorage(page, 'originalDailyData')
+  const shown = await until(async () => {
+    const bars = await readClientStorage(page, 'newData')
+    return bars.length > 0 && bars.length < daily.length && bars
+  }, 'the weekly bars stored as displayed')
+  assert.ok(shown.length * 4 < daily.length, `${shown.length} weekly bars for ${daily.length} days`)
+  await page.screenshot({ path: artifactPath('chart-portrait-weekly.png') })
+  await step.click()
+  await page.getByText('请先切回日K再继续训练').waitFor()
+  assert.deepEqual(await progress(page), [4, total])
+  await page.getByRole('button', { name: '日K' }).click()
+
+  await tradeByButtons(page, step)
+  await page.getByText('交易记录（共2次）').waitFor()
+  await page.screenshot({ path: artifactPath('chart-portrait-traded.png') })
+
+  await stepToTheEnd(page, step)
+  await page.context().close()
+})
+
+test('landscape: trades with the buttons beside the chart and ends on the summary', async () => {
+  const page = await openChart('landscape')
+  const step = page.getByRole('button', { name: /剩余/ })
+  await step.click()
+  await page.getByRole('button', { name: '周K' }).click()
+  await until(async () => (await readClientStorage(page, 'periodMode')) === 'week', 'the weekly view')
+  await page.getByRole('button', { name: '日K' }).click()
+  await tradeByButtons(page, step)
+  await page.screenshot({ path: artifactPath('chart-landscape-traded.png') })
+  await stepToTheEnd(page, step)
+  await page.context().close()
+})
+
+test('keyboard only: steps, buys 50 %, sells 100 % and runs to the end', async () => {
+  const page = await openChart('portrait')
+  const [, total] = await progress(page)
+  await page.keyboard.press('ArrowRight')
+  await page.keyboard.press(' ')
+  assert.deepEqual(await progress(page), [3, total])
+  await page.keyboard.press('s')
+  assert.equal(await page.getByRole('dialog').count(), 0, 'nothing to sell yet: S does nothing')
+  await page.keyboard.press('b')
+  await page.getByRole('dialog', { name: '选择买入仓位' }).waitFor()
+  await page.keyboard.press('ArrowRight')
+  assert.deepEqual(await progress(page), [3, total], 'no step while the dialog is open')
+  await page.keyboard.press('Escape')
+  assert.equal(await page.getByRole('dialog').count(), 0)
+  await page.keyboard.press('b')
+  await page.getByPlaceholder('100股=1手').focus()
+  await page.keyboard.press('3')
+  assert.equal(await page.getByText('交易记录（共0次）').count(), 1, 'digits typed into the lots field are no order')
+  await page.getByPlaceholder('100股=1手').blur()
+  await page.keyboard.press('3')
+  await page.getByText('交易记录（共1次）').waitFor()
+  await page.getByText('仓位:', { exact: false }).first().waitFor()
+  await page.keyboard.press('ArrowRight')
+  await page.keyboard.press('s')
+  await page.keyboard.press('1')
+  await page.getByText('交易记录（共2次）').waitFor()
+  await page.screenshot({ path: artifactPath('chart-keyboard-traded.png') })
+  await until(async () => {
+    if (!summaryShown(page)) await page.keyboard.press('ArrowRight')
+    return summaryShown(page)
+  }, 'the summary page', 60000)
+  const book = await readClientStorage(page, 'allResults')
+  const records = Object.values(book).flat()
+  assert.equal(records.length, 1)
+  assert.equal(records[0].tradeCount, 2)
+  await page.context().close()
+})
