@@ -1,5 +1,5 @@
 // The settings page's rules: parameter entries, the capital choice, and the record it saves.
-import { defaultSettings, type PaneAssignment, type PeriodEntry, type TrainingSettings } from '../../../chart/settings'
+import { defaultSettings, type PeriodEntry, type TrainingSettings } from '../../../chart/settings'
 
 export const RANGE_TOAST = '当前输入值超过范围，请重新输入！'
 export const AMOUNT_TOAST = '请输入正确的金额（1-100万）'
@@ -7,15 +7,8 @@ export const ORIENTATIONS = ['竖屏', '横屏'] as const
 
 export type CapitalChoice = '100000.00' | '500000.00' | 'custom' | ''
 
-export interface SettingsForm {
-  mode: string
-  maList: PeriodEntry[]
-  macdList: PeriodEntry[]
-  volList: PeriodEntry[]
-  rsiList: PeriodEntry[]
-  kdjList: PeriodEntry[]
-  bollList: PeriodEntry[]
-  series: PaneAssignment[]
+/** The record being edited; the capital is a choice plus a custom amount until it is saved. */
+export interface SettingsForm extends Omit<TrainingSettings, 'initCap' | 'openid'> {
   capital: CapitalChoice
   customAmount: string
 }
