@@ -1,6 +1,6 @@
 // The course of a run: a step reveals the next bar, the last bar ends the run (closing sale, result
 // record, summary on top), a restart replays the same window, the exit leaves without a record.
-import { app } from '../../app/app'
+import { resultsHooks } from '../../app/app'
 import { navigateBack, navigateTo } from '../../app/navigation'
 import { storage } from '../../app/storage'
 import { showModal } from '../../app/ui'
@@ -8,9 +8,7 @@ import type { Bar } from '../../chart/bar'
 import { flushChartStorage, storeDisplayedBars } from '../../chart/draw-chart'
 import { drawWhenReady } from '../../chart/page/f-draw'
 import { initialCapital, startNewBar } from '../../common/account'
-import type { UserRecord } from '../../common/record-types'
 import { CResults } from '../../common/results'
-import type { UserInfo } from '../../app/user'
 import { closingSale, type TradeContext } from './run-trades'
 import { restartRun, type TrainingPage } from './training-page'
 
@@ -51,14 +49,6 @@ export function summaryUrl(page: Pick<TrainingPage, 'fromActivity' | 'activityId
   if (!page.fromActivity) return SUMMARY_ROUTE
   const query = `fromActivity=true&activityId=${encodeURIComponent(page.activityId)}&activityType=${encodeURIComponent(page.activityType)}`
   return `${SUMMARY_ROUTE}?${query}`
-}
-
-const resultsHooks = {
-  onAllResultsChanged: () => app.onAllResultsChanged(),
-  onUserInfoChanged: () => app.onUserInfoChanged(),
-  setUserInfo: (user: UserRecord) => {
-    app.userInfo = user as UserInfo
-  },
 }
 
 export function showEnd(context: FlowContext): void {
