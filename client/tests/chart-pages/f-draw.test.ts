@@ -44,6 +44,7 @@ beforeEach(() => {
 afterEach(() => {
   vi.useRealTimers()
   vi.unstubAllGlobals()
+  vi.restoreAllMocks()
 })
 
 const shownModal = () => {
@@ -56,6 +57,7 @@ describe('loading a training window', () => {
     ['a failed request', new Error('offline')],
     ['an empty body', ''],
   ])('ends %s in the restart dialog', async (_, body) => {
+    vi.spyOn(console, 'error').mockImplementation(() => {})
     answer(body)
     await load(null).done
     expect(ui.loading).toBeNull()
