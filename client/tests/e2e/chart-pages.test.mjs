@@ -3,7 +3,7 @@
 // the summary opens; the same in landscape, and with the keyboard only.
 import { test, before, after } from 'node:test'
 import assert from 'node:assert/strict'
-import { artifactPath, launchBrowser, readClientStorage, startServe, startService, until } from './harness.mjs'
+import { artifactPath, launchBrowser, openClientPage, readClientStorage, startServe, startService, until } from './harness.mjs'
 
 let serve, service, browser
 
@@ -28,11 +28,7 @@ end.setDate(end.getDate() + 35)
 const WINDOW = `stockCode=000001.SZ&stockName=${encodeURIComponent('平安银行')}&startDate=${ymd(start)}&endDate=${ymd(end)}`
 
 async function openChart(layout) {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 820 } })
-  await context.addInitScript(serve.bridgeScript)
-  const page = await context.newPage()
-  page.on('pageerror', (error) => console.error('page error:', error.message))
-  await page.goto(`${serve.origin}/index.html#/pages/chart/${layout}?${WINDOW}`)
+  const page = await openClientPage(browser, serve, `/pages/chart/${layout}?${WINDOW}`)
   await page.getByText(/^进度 1\/\d+$/).waitFor()
   await page.getByText('数据加载中...').waitFor({ state: 'detached' })
   return page

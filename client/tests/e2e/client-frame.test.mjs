@@ -3,7 +3,8 @@
 import { test, before, after } from 'node:test'
 import assert from 'node:assert/strict'
 import {
-  artifactPath, launchBrowser, readClientStorage, startServe, startService, until, writeClientDatabase,
+  artifactPath, launchBrowser, logIn, openClientPage, readClientStorage, startServe, startService, until,
+  writeClientDatabase,
 } from './harness.mjs'
 
 let serve, service, browser
@@ -25,28 +26,7 @@ after(async () => {
   await service?.stop()
 })
 
-async function freshPage() {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 820 } })
-  await context.addInitScript(serve.bridgeScript)
-  const page = await context.newPage()
-  page.on('pageerror', (error) => console.error('page error:', error.message))
-  await page.goto(`${serve.origin}/index.html`)
-  return page
-}
-
-async function logIn(page, mode) {
-  await page.getByRole('button', { name: '微信登录' }).first().click()
-  await page.getByText('我已阅读并同意').click()
-  await page.getByRole('button', { name: '微信扫码登录' }).click()
-  await page.waitForURL(/127\.0\.0\.1:8780\/login/)
-  const form = page.locator('form', { has: page.locator(`input[name=mode][value=${mode}]`) })
-  await form.locator('input[name=name]').fill(account.name)
-  await form.locator('input[name=password]').fill(account.password)
-  if (mode === 'signup') await form.locator('input[name=nickname]').fill(account.nickname)
-  await form.getByRole('button').click()
-  await page.waitForURL(new RegExp(`^${serve.origin}/index\\.html#/pages/index/index$`))
-  await page.getByText(account.nickname).first().waitFor()
-}
+const freshPage = () => openClientPage(browser, serve)
 
 test('a new user signs up, sees the home and my pages, logs out, and gets the record book back', async () => {
   const page = await freshPage()
@@ -55,7 +35,7 @@ test('a new user signs up, sees the home and my pages, logs out, and gets the re
   await page.getByText('训练模式').waitFor()
   await page.screenshot({ path: artifactPath('home-logged-out.png') })
 
-  await logIn(page, 'signup')
+  await logIn(page, serve, account, 'signup')
   await page.getByText('交易员 · LV1').waitFor()
   assert.doesNotMatch(page.url(), /code=|state=/, 'the login callback is removed from the address')
   const user = await readClientStorage(page, 'userInfo')
@@ -79,7 +59,7 @@ test('a new user signs up, sees the home and my pages, logs out, and gets the re
   await page.context().close()
 
   const again = await freshPage()
-  await logIn(again, 'signin')
+  await logIn(again, serve, account, 'signin')
   await until(async () => {
     const book = await readClientStorage(again, 'allResults')
     return book && book['20240105']?.[0]?.session_id === record.session_id

@@ -181,3 +181,28 @@ export async function writeClientDatabase(page, key, value) {
     })
   }, [key, value])
 }
+
+/** A fresh browser profile with the shell's bridge script, on the client's start page (or `route`). */
+export async function openClientPage(browser, serve, route = '') {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 820 } })
+  await context.addInitScript(serve.bridgeScript)
+  const page = await context.newPage()
+  page.on('pageerror', (error) => console.error('page error:', error.message))
+  await page.goto(`${serve.origin}/index.html${route ? `#${route}` : ''}`)
+  return page
+}
+
+/** Logs in through the service's login page, as a user would: `mode` is "signup" or "signin". */
+export async function logIn(page, serve, account, mode) {
+  await page.getByRole('button', { name: '微信登录' }).first().click()
+  await page.getByText('我已阅读并同意').click()
+  await page.getByRole('button', { name: '微信扫码登录' }).click()
+  await page.waitForURL(/127\.0\.0\.1:8780\/login/)
+  const form = page.locator('form', { has: page.locator(`input[name=mode][value=${mode}]`) })
+  await form.locator('input[name=name]').fill(account.name)
+  await form.locator('input[name=password]').fill(account.password)
+  if (mode === 'signup') await form.locator('input[name=nickname]').fill(account.nickname)
+  await form.getByRole('button').click()
+  await page.waitForURL(new RegExp(`^${serve.origin}/index\\.html#/pages/index/index$`))
+  await page.getByText(account.nickname).first().waitFor()
+}

@@ -2,7 +2,7 @@
 // stock and a window, takes the goals and opens the chart page; the summary judges a stored run.
 import { test, before, after } from 'node:test'
 import assert from 'node:assert/strict'
-import { artifactPath, launchBrowser, readClientStorage, startServe, startService, until } from './harness.mjs'
+import { artifactPath, launchBrowser, logIn, openClientPage, readClientStorage, startServe, startService, until } from './harness.mjs'
 
 let serve, service, browser, page
 const account = { name: `modes${Date.now() % 1_000_000}`, password: 'secret-pass-1', nickname: '模式测试员' }
@@ -11,12 +11,9 @@ before(async () => {
   service = await startService()
   serve = await startServe()
   browser = await launchBrowser()
-  const context = await browser.newContext({ viewport: { width: 1280, height: 820 } })
-  await context.addInitScript(serve.bridgeScript)
-  page = await context.newPage()
-  page.on('pageerror', (error) => console.error('page error:', error.message))
-  await page.goto(`${serve.origin}/index.html`)
-  await signUp()
+  page = await openClientPage(browser, serve)
+  // The strong page trains signed-in users only.
+  await logIn(page, serve, account, 'signup')
 })
 
 after(async () => {
@@ -24,20 +21,6 @@ after(async () => {
   await serve?.stop()
   await service?.stop()
 })
-
-// The strong page trains signed-in users only.
-async function signUp() {
-  await page.getByRole('button', { name: '微信登录' }).first().click()
-  await page.getByText('我已阅读并同意').click()
-  await page.getByRole('button', { name: '微信扫码登录' }).click()
-  await page.waitForURL(/127\.0\.0\.1:8780\/login/)
-  const form = page.locator('form', { has: page.locator('input[name=mode][value=signup]') })
-  await form.locator('input[name=name]').fill(account.name)
-  await form.locator('input[name=password]').fill(account.password)
-  await form.locator('input[name=nickname]').fill(account.nickname)
-  await form.getByRole('button').click()
-  await page.getByText(account.nickname).first().waitFor()
-}
 
 // A hash-only change does not reload the client, so every route is opened by a reload.
 async function openRoute(route) {

@@ -1,0 +1,116 @@
+// A whole training run as a trader makes it, driven by what the pages show: log in, random mode,
+// goals, chart, buy 50 %, step, sell 100 %, step to the end; the summary judges the run, the
+// record reaches the service, and a restart replays the same window. Again in landscape.
+import { test, before, after } from 'node:test'
+import assert from 'node:assert/strict'
+import { artifactPath, launchBrowser, logIn, openClientPage, readClientStorage, startServe, startService, until } from './harness.mjs'
+
+let serve, service, browser, page
+const account = { name: `run${Date.now() % 1_000_000}`, password: 'secret-pass-1', nickname: '复盘交易员' }
+
+before(async () => {
+  service = await startService()
+  serve = await startServe()
+  browser = await launchBrowser()
+  page = await openClientPage(browser, serve)
+  await logIn(page, serve, account, 'signup')
+})
+
+after(async () => {
+  await browser?.close()
+  await serve?.stop()
+  await service?.stop()
+})
+
+const heldLots = async () => Number((await page.getByText(/^持股:? ?[\d.]+手$/).innerText()).match(/([\d.]+)手/)[1])
+const onSummary = () => page.url().includes('#/pages/summary/summary')
+const chartQuery = () => Object.fromEntries(new URLSearchParams(new URL(page.url()).hash.split('?')[1]))
+
+/** The service's copy of the record book, read with the user's own session. */
+async function serviceBook() {
+  const user = await readClientStorage(page, 'userInfo')
+  const answer = await page.evaluate(async ([openid, token]) => {
+    const response = await fetch('http://127.0.0.1:8780/new_allResults.php', {
+      method: 'POST',
+      headers: { 'content-type': 'application/json', 'X-Session-Token': token },
+      body: JSON.stringify({ action: 'read', openid }),
+    })
+    return response.json()
+  }, [user.openid, user.session_token])
+  return JSON.parse(answer.allResults || '{}')
+}
+
+async function startRandomRun(layout) {
+  await page.getByRole('button', { name: '首页' }).click()
+  await page.getByText('随机训练', { exact: true }).click()
+  await page.getByRole('button', { name: /一键随机训练/ }).click()
+  await page.getByRole('dialog', { name: '设置训练目标' }).getByRole('button', { name: '开始训练' }).click()
+  await page.waitForURL(new RegExp(`#/pages/chart/${layout}\\?`))
+  await page.getByText(/^进度 1\/\d+$/).waitFor()
+  await page.getByText('数据加载中...').waitFor({ state: 'detached' })
+}
+
+async function tradeAndFinish(step, layout) {
+  await page.getByRole('button', { name: '买入', exact: true }).click()
+  await page.getByRole('dialog', { name: '选择买入仓位' }).getByRole('button', { name: '50%' }).click()
+  assert.ok((await heldLots()) > 0, 'half the cash bought whole lots')
+  await step.click()
+  await page.getByRole('button', { name: '卖出', exact: true }).click()
+  await page.getByRole('dialog', { name: '选择卖出仓位' }).getByRole('button', { name: '100%' }).click()
+  await until(async () => (await heldLots()) === 0, 'the holding sold')
+  await page.screenshot({ path: artifactPath(`run-chart-${layout}.png`) })
+  await until(async () => {
+    if (!onSummary()) await step.click({ timeout: 2000 }).catch(() => {})
+    return onSummary()
+  }, 'the summary page', 90000)
+}
+
+test('portrait: a random run from the home page to the summary, on the service, and restarted', async () => {
+  await startRandomRun('portrait')
+  const window = chartQuery()
+  assert.match(window.startDate, /^\d{8}$/)
+  assert.ok(window.startDate >= '20060101', 'never before 2006')
+  await tradeAndFinish(page.getByRole('button', { name: /天剩余/ }), 'portrait')
+
+  await page.getByText('核心表现指标').waitFor()
+  for (const text of ['累计收益率', '交易胜率', '最大回撤', '目标达成', '实际值 vs 目标值']) await page.getByText(text).first().waitFor()
+  await page.screenshot({ path: artifactPath('run-summary.png'), fullPage: true })
+
+  const last = await readClientStorage(page, 'results')
+  assert.equal(last.stockCode, window.stockCode)
+  assert.equal(last.tradeCount, 2)
+  assert.equal(last.selectedTargets.length, 4)
+  const book = await readClientStorage(page, 'allResults')
+  assert.ok(Object.values(book).flat().some((r) => r.session_id === last.session_id), 'filed in the record book')
+  await until(async () => Object.values(await serviceBook()).flat().some((r) => r.session_id === last.session_id),
+    'the record on the service (uploaded 3 s after the change)', 15000)
+  const user = await readClientStorage(page, 'userInfo')
+  assert.equal(user.trainCount, 1)
+
+  await page.getByRole('button', { name: '复盘' }).click()
+  await page.waitForURL(/#\/pages\/r\/records\/records/)
+  await page.getByRole('button', { name: '返回' }).click()
+  await page.getByRole('button', { name: '再次训练' }).click()
+  await page.waitForURL(/#\/pages\/chart\/portrait\?/)
+  await page.getByRole('button', { name: /重新\s*开始/ }).click()
+  await page.getByText(/^进度 1\/\d+$/).waitFor()
+  assert.deepEqual(chartQuery(), window, 'the restart replays the same window')
+  assert.equal(await page.getByText('交易记录（共0次）').count(), 1)
+})
+
+test('landscape: the orientation chosen in the settings opens the landscape chart page', async () => {
+  await page.getByRole('button', { name: '首页' }).click().catch(() => {})
+  await page.goto(`${serve.origin}/index.html#/pages/my/my`)
+  await page.reload()
+  await page.getByText('训练设置').click()
+  await page.getByRole('button', { name: '横屏' }).click()
+  await page.getByRole('button', { name: '保存设置' }).click()
+  await page.getByText('设置保存成功').waitFor()
+  await page.getByRole('button', { name: '返回' }).click()
+  await page.getByRole('button', { name: '首页' }).click()
+  await startRandomRun('landscape')
+  await tradeAndFinish(page.getByRole('button', { name: /剩余/ }), 'landscape')
+  await page.getByText('核心表现指标').waitFor()
+  const user = await readClientStorage(page, 'userInfo')
+  assert.equal(user.trainCount, 2)
+})
