@@ -17,3 +17,6 @@ echo "== client type check"
 
 echo "== end-to-end tests in Chromium"
 (cd client && node --test --test-concurrency=1 tests/e2e/)
+
+echo "== a training run in the real window under Xvfb"
+(cd client && xvfb-run -a -s "-screen 0 1920x1080x24" node --test tests/window/)
