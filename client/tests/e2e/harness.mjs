@@ -72,8 +72,8 @@ export async function startServe() {
   }
 }
 
-export async function launchBrowser() {
-  const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: CHROMIUM_FLAGS })
+export async function launchBrowser(extraArgs = []) {
+  const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: [...CHROMIUM_FLAGS, ...extraArgs] })
   const newContext = browser.newContext.bind(browser)
   browser.newContext = async (options) => routeToService(await newContext(options))
   browser.newPage = async (options) => (await browser.newContext(options)).newPage()
