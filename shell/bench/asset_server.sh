@@ -11,7 +11,7 @@ done
 
 dist=$build/shell/client-dist
 small=index.html
-largest=$(cd "$dist" && find static/js -name '*.js' -printf '%s %p\n' | sort -n | tail -1 | cut -d' ' -f2)
+largest=$(cd "$dist" && find static/js static/lib -name '*.js' -printf '%s %p\n' | sort -n | tail -1 | cut -d' ' -f2)
 work=$(mktemp -d)
 "$build/shell/chengyue-serve" --port 18960 >/dev/null &
 serve_pid=$!
