@@ -147,7 +147,13 @@ export async function uploadImage(path: string, openid: string, index: number): 
     throw new Error('读取临时文件失败')
   }
   const fileName = `image_${openid.slice(0, 8)}_${Date.now()}_${index}.jpg`
-  const answer = await uploadFile({ url: 'uploadImage.php', file, fileName, name: 'file', formData: { openid } })
+  let named: File
+  try {
+    named = new File([file], fileName, { type: file.type || 'image/jpeg' })
+  } catch {
+    throw new Error('写入临时文件失败')
+  }
+  const answer = await uploadFile({ url: 'uploadImage.php', file: named, fileName, name: 'file', formData: { openid } })
   let parsed
   try {
     parsed = JSON.parse(answer.data)
