@@ -3,21 +3,16 @@
 // the summary opens; the same in landscape, and with the keyboard only.
 import { test, before, after } from 'node:test'
 import assert from 'node:assert/strict'
-import { artifactPath, launchBrowser, openClientPage, readClientStorage, startServe, startService, until } from './harness.mjs'
+import { artifactPath, openClientPage, readClientStorage, startStack, until } from './harness.mjs'
 
-let serve, service, browser
+let stack, serve, browser
 
 before(async () => {
-  service = await startService()
-  serve = await startServe()
-  browser = await launchBrowser()
+  stack = await startStack()
+  ;({ serve, browser } = stack)
 })
 
-after(async () => {
-  await browser?.close()
-  await serve?.stop()
-  await service?.stop()
-})
+after(() => stack?.stop())
 
 const ymd = (date) => `${date.getFullYear()}${String(date.getMonth() + 1).padStart(2, '0')}${String(date.getDate()).padStart(2, '0')}`
 // About six months back, five weeks long.

@@ -2,12 +2,9 @@
 // page, the "my" page with points and logout, and the record book following the user.
 import { test, before, after } from 'node:test'
 import assert from 'node:assert/strict'
-import {
-  artifactPath, launchBrowser, logIn, openClientPage, readClientStorage, startServe, startService, until,
-  writeClientDatabase,
-} from './harness.mjs'
+import { artifactPath, logIn, openClientPage, readClientStorage, startStack, until, writeClientDatabase } from './harness.mjs'
 
-let serve, service, browser
+let stack, serve, browser
 const account = { name: `e2e${Date.now() % 1_000_000}`, password: 'secret-pass-1', nickname: '测试交易员' }
 const record = {
   session_id: '1750000000-ab12c', startDate: '20240105', endDate: '20240610', stockName: '平安银行',
@@ -15,16 +12,11 @@ const record = {
 }
 
 before(async () => {
-  service = await startService()
-  serve = await startServe()
-  browser = await launchBrowser()
+  stack = await startStack()
+  ;({ serve, browser } = stack)
 })
 
-after(async () => {
-  await browser?.close()
-  await serve?.stop()
-  await service?.stop()
-})
+after(() => stack?.stop())
 
 const freshPage = () => openClientPage(browser, serve)
 

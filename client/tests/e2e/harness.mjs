@@ -206,3 +206,20 @@ export async function logIn(page, serve, account, mode) {
   await page.waitForURL(new RegExp(`^${serve.origin}/index\\.html#/pages/index/index$`))
   await page.getByText(account.nickname).first().waitFor()
 }
+
+/** What one test file needs: the service, our serve tool and a browser; `stop()` ends all three. */
+export async function startStack() {
+  const service = await startService()
+  const serve = await startServe()
+  const browser = await launchBrowser()
+  return {
+    service,
+    serve,
+    browser,
+    async stop() {
+      await browser.close()
+      await serve.stop()
+      await service.stop()
+    },
+  }
+}

@@ -2,25 +2,20 @@
 // stock and a window, takes the goals and opens the chart page; the summary judges a stored run.
 import { test, before, after } from 'node:test'
 import assert from 'node:assert/strict'
-import { artifactPath, launchBrowser, logIn, openClientPage, readClientStorage, startServe, startService, until } from './harness.mjs'
+import { artifactPath, logIn, openClientPage, readClientStorage, startStack, until } from './harness.mjs'
 
-let serve, service, browser, page
+let stack, serve, browser, page
 const account = { name: `modes${Date.now() % 1_000_000}`, password: 'secret-pass-1', nickname: '模式测试员' }
 
 before(async () => {
-  service = await startService()
-  serve = await startServe()
-  browser = await launchBrowser()
+  stack = await startStack()
+  ;({ serve, browser } = stack)
   page = await openClientPage(browser, serve)
   // The strong page trains signed-in users only.
   await logIn(page, serve, account, 'signup')
 })
 
-after(async () => {
-  await browser?.close()
-  await serve?.stop()
-  await service?.stop()
-})
+after(() => stack?.stop())
 
 // A hash-only change does not reload the client, so every route is opened by a reload.
 async function openRoute(route) {
@@ -91,7 +86,7 @@ test('each mode page hands a stock, a window and the goals to the chart page', a
   await page.getByRole('radio', { name: '3个月' }).click()
   await page.getByRole('button', { name: /一键随机训练/ }).click()
   const random = await confirmGoals()
-  const universe = await (await fetch(`${service.url}stock_list.php`)).json()
+  const universe = await (await fetch(`${stack.service.url}stock_list.php`)).json()
   const stock = universe.stocks.find((s) => s.ts_code === random.query.stockCode)
   assert.equal(random.query.stockName, stock?.name)
   assert.ok(random.query.startDate >= '20060101', random.query.startDate)

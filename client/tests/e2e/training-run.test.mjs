@@ -3,24 +3,19 @@
 // record reaches the service, and a restart replays the same window. Again in landscape.
 import { test, before, after } from 'node:test'
 import assert from 'node:assert/strict'
-import { artifactPath, launchBrowser, logIn, openClientPage, readClientStorage, startServe, startService, until } from './harness.mjs'
+import { artifactPath, logIn, openClientPage, readClientStorage, startStack, until } from './harness.mjs'
 
-let serve, service, browser, page
+let stack, serve, browser, page
 const account = { name: `run${Date.now() % 1_000_000}`, password: 'secret-pass-1', nickname: '复盘交易员' }
 
 before(async () => {
-  service = await startService()
-  serve = await startServe()
-  browser = await launchBrowser()
+  stack = await startStack()
+  ;({ serve, browser } = stack)
   page = await openClientPage(browser, serve)
   await logIn(page, serve, account, 'signup')
 })
 
-after(async () => {
-  await browser?.close()
-  await serve?.stop()
-  await service?.stop()
-})
+after(() => stack?.stop())
 
 const heldLots = async () => Number((await page.getByText(/^持股:? ?[\d.]+手$/).innerText()).match(/([\d.]+)手/)[1])
 const onSummary = () => page.url().includes('#/pages/summary/summary')
