@@ -70,7 +70,7 @@ const rows: Row[] = [
   ['pages/instructor/camp/camp_history/camp_history', '训练营历史'],
   ['pages/instructor/camp/guide/guide', '指南'],
   ['pages/m/settings/settings', '设置', { load: () => import('../../pages/m/settings/settings.vue') }],
-  ['pages/m/home/webview/webview', ''],
+  ['pages/m/home/webview/webview', '', { load: () => import('../../pages/m/home/webview/webview.vue') }],
   ['pages/m/detail/detail', '详情'],
   ['pages/m/feedback/feedback', '反馈'],
   ['pages/m/notice/notice', '通知'],
