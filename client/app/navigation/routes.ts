@@ -38,3 +38,13 @@ export function formatUrl(location: Location): string {
     .join('&')
   return `/${location.route}${query ? `?${query}` : ''}`
 }
+
+/** A text that some callers encode twice: decoded once more when it holds a "%", else kept. */
+export function decodeIfEncoded(text: string): string {
+  if (!text.includes('%')) return text
+  try {
+    return decodeURIComponent(text)
+  } catch {
+    return text
+  }
+}
