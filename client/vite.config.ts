@@ -2,7 +2,7 @@ import { defineConfig } from 'vitest/config'
 import vue from '@vitejs/plugin-vue'
 import { cpSync, existsSync } from 'node:fs'
 import { resolve } from 'node:path'
-import { chunkGroupName, pageName } from './build/chunk-names'
+import { chunkGroupName, pageName } from './tools/chunk-names'
 
 // Images and icons keep their plain names under static/, beside the hashed chunks.
 function copyStaticFolder() {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import { chunkGroupName, pageName, type ModuleInfoLike } from '../../build/chunk-names'
+import { chunkGroupName, pageName, type ModuleInfoLike } from '../../tools/chunk-names'
 
 // index.html → main.ts → app.ts; two chart pages and the battle page share chart code.
 const graph: Record<string, ModuleInfoLike> = {
