@@ -141,9 +141,6 @@ export const storage = {
     for (const key of [...memory.keys()]) storage.remove(key)
     local()?.clear()
   },
-  keys(): string[] {
-    return [...memory.keys()]
-  },
   /** Resolves when every write so far has reached IndexedDB (or failed). */
   async flush(): Promise<void> {
     while (writeScheduled) await writeScheduled
