@@ -69,7 +69,7 @@ describe('stepping patch', () => {
       // The warm-up of the three MACD lines is hidden below slow − 1.
       expect([values(byName.get('MACD DIF')), values(byName.get('MACD DEA')), values(byName.get('MACD BAR'))]).toEqual([hide(lines.MACD.dif), hide(lines.MACD.dea), hide(lines.MACD.bar)])
       expect(stepper.latestValues()).toEqual(getLatestValues(shown, allPanes))
-      expect((stepper.patch().xAxis as Array<{ data: string[] }>).map((x) => x.data)).toEqual([0, 1, 2].map(() => shown.map((b) => b[0])))
+      expect((stepper.patch().xAxis as Array<{ data: string[] }>).map((x) => [...x.data])).toEqual([0, 1, 2].map(() => shown.map((b) => b[0])))
     }
   })
 
