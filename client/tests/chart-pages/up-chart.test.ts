@@ -18,7 +18,7 @@ const bars = randomBars(200, 12)
 let chart: echarts.EChartsType
 
 interface ReadBack {
-  series: Array<{ id: string; name: string; markPoint?: { data: Array<{ name: string; symbol: string }> } }>
+  series: Array<{ id: string; name: string; data: unknown[]; markPoint?: { data: Array<{ name: string; symbol: string }> } }>
   dataZoom: Array<{ type: string; start: number; end: number }>
 }
 
@@ -125,7 +125,7 @@ describe('stepping update', () => {
     setOption(chart, bars.slice(0, 123))
     upChart(bars.slice(0, 124), chart, p)
     expect(lastSeries().every((s) => typeof s.type === 'string')).toBe(true)
-    const option = readBack() as ReadBack & { series: Array<{ data: unknown[] }> }
+    const option = readBack()
     expect(option.series[0].markPoint?.data.map((m) => [m.name, m.symbol])).toEqual([
       ['开始', 'circle'],
       ['B50', 'arrow'],
