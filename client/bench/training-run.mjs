@@ -1,7 +1,7 @@
 // Figures of a real training run against the local service, in headless Chromium:
 // - from the tap on "开始训练" in the goal modal to the first chart painted (median of several runs);
-// - per-step time (one bar revealed until the next frame is painted) at the random mode's window
-//   and at a 24-month window (median, p95);
+// - per-step time (one bar revealed until the next frame is painted) at the random mode's window, in
+//   the first run of a fresh page and after a restart, and at a 24-month window (median, p95);
 // - the page's JavaScript heap after 10 and after 500 steps (garbage collected first).
 // Usage (from client/, after building): node bench/training-run.mjs [runs]
 import { launchBrowser, openClientPage, startServe, startService } from '../tests/e2e/harness.mjs'
@@ -66,13 +66,25 @@ async function step(page) {
   return page.evaluate(() => window.__stepTimes.at(-1))
 }
 
-async function stepFigures(months, steps) {
-  const page = await openWindow(months)
+async function stepTimes(page, steps) {
   const total = Number((await page.getByText(/^进度 \d+\/\d+$/).innerText()).split('/')[1])
   const times = []
   for (let i = 0; i < Math.min(steps, total - 2); i++) times.push(await step(page))
-  await page.context().close()
   return { total, median: quantile(times, 0.5), p95: quantile(times, 0.95) }
+}
+
+// The first run in a freshly opened page runs the chart code cold (not yet compiled by the engine);
+// a restart of the same window in the same page shows the cost once it is warm.
+async function stepFigures(months, steps, { restarted = false } = {}) {
+  const page = await openWindow(months)
+  let figures = await stepTimes(page, steps)
+  if (restarted) {
+    await page.getByRole('button', { name: /重新/ }).click()
+    await page.getByText(/^进度 1\/\d+$/).waitFor()
+    figures = { cold: figures, warm: await stepTimes(page, steps) }
+  }
+  await page.context().close()
+  return figures
 }
 
 async function heap(page) {
@@ -88,8 +100,10 @@ try {
   console.log(`"开始训练" to first chart painted, ${runs} runs (ms): ${taps.map((t) => t.toFixed(0)).join(' ')}; median ${quantile(taps, 0.5).toFixed(0)}`)
 
   await stepFigures(6, 40) // warms the page's code up; not reported
-  const short = await stepFigures(1, 60)
-  console.log(`per step, 1-month window (${short.total} bars to reveal): median ${short.median.toFixed(1)} ms, p95 ${short.p95.toFixed(1)} ms`)
+  const short = await stepFigures(1, 60, { restarted: true })
+  for (const [pass, f] of [['first run in a fresh page', short.cold], ['after a restart', short.warm]]) {
+    console.log(`per step, 1-month window (${f.total} bars to reveal), ${pass}: median ${f.median.toFixed(1)} ms, p95 ${f.p95.toFixed(1)} ms`)
+  }
   const long = await stepFigures(24, 400)
   console.log(`per step, 24-month window (${long.total} bars to reveal): median ${long.median.toFixed(1)} ms, p95 ${long.p95.toFixed(1)} ms`)
 
