@@ -19,10 +19,3 @@ export interface CurrentOption {
 export function readOption(chart: ChartHandle): CurrentOption {
   return (chart.getOption() ?? {}) as CurrentOption
 }
-
-// ECharts' model of the chart: the same object until a full drawing replaces it; undefined for a
-// chart that has none (or a stand-in without one).
-export function chartModel(chart: ChartHandle): object | undefined {
-  const getModel = (chart as { getModel?: () => object | undefined }).getModel
-  return typeof getModel === 'function' ? (getModel.call(chart) ?? undefined) : undefined
-}

@@ -2,7 +2,7 @@
 // Reading the whole description back clones every series, which costs more than a step at thousands
 // of bars; ECharts' own model holds the same two numbers, so they are read there when it is reachable.
 import type { ChartHandle } from './chart-handle'
-import { chartModel, readOption } from './chart-handle'
+import { readOption } from './chart-handle'
 import type { Span } from './zoom'
 
 interface ZoomModelLike {
@@ -17,7 +17,8 @@ interface ModelLike {
 const FULL: Span = { start: 0, end: 100 }
 
 function fromModel(chart: ChartHandle): Span | null | undefined {
-  const model = chartModel(chart) as ModelLike | undefined
+  const getModel = (chart as { getModel?: () => ModelLike | undefined }).getModel
+  const model = typeof getModel === 'function' ? getModel.call(chart) : undefined
   if (model === undefined || typeof model.getComponent !== 'function') return undefined
   for (let i = 0; ; i++) {
     const zoom = model.getComponent('dataZoom', i)

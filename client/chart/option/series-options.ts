@@ -26,12 +26,8 @@ export function candleSeries(candles: readonly CandleValue[], marks?: readonly C
     barWidth: '50%',
     itemStyle: { color: C.RISE_FILL, color0: C.FALL_FILL, borderColor: C.RISE, borderColor0: C.FALL, opacity: 0.9, borderWidth: 1.2 },
   }
-  if (marks !== undefined) series.markPoint = candleMarks(marks)
+  if (marks !== undefined) series.markPoint = { symbolSize: 14, symbolKeepAspect: true, label: { show: true, formatter: '{b}' }, data: [...marks] }
   return series
-}
-
-export function candleMarks(marks: readonly ChartMark[]): CandlestickSeriesOption['markPoint'] {
-  return { symbolSize: 14, symbolKeepAspect: true, label: { show: true, formatter: '{b}' }, data: [...marks] }
 }
 
 export type VolumeStyle = 'first' | 'step'

@@ -3,8 +3,6 @@
 // series data are typed rows that only ever grow (an entry never changes once a later bar exists).
 // The lines are exactly those of the full update: the whole-series lines on training pages, the
 // bar-by-bar states where the page asks for the fast render (battle and race pages).
-// ECharts runs its whole pipeline on every patch, so a patch is kept as small as the chart allows: to a
-// chart that holds the stepper's last patch only the data travel, and the marks only when they changed.
 import type { EChartsOption, SeriesOption } from 'echarts'
 import { zrUtil } from 'echarts/core'
 import type { Bar } from '../bar'
@@ -22,7 +20,7 @@ import { PANE_COUNT } from './layout'
 import type { ChartMark } from './marks'
 import type { PaneSeries } from './pane-series'
 import { lineOf, paneSeriesList, steppingOrder } from './pane-series'
-import { CANDLE_ID, candleMarks, typedCandleSeries, typedLineSeries, typedMacdBarSeries, typedVolumeSeries } from './series-options'
+import { typedCandleSeries, typedLineSeries, typedMacdBarSeries, typedVolumeSeries } from './series-options'
 import { entryNumber, TypedRows } from './typed-rows'
 
 export interface StepPatchInput {
@@ -30,9 +28,6 @@ export interface StepPatchInput {
   marks?: readonly ChartMark[]
   // The inside zoom window to apply with the same patch.
   zoom?: Span
-  // The model of the chart the patch goes to (ECharts makes a new one at every full drawing). Only
-  // while it is the model the last patch went to does the chart hold this stepper's series settings.
-  model?: object
 }
 
 export interface ChartStepper {
@@ -53,16 +48,10 @@ export interface ChartStepper {
 const sameBar = (a: Bar, b: Bar): boolean => a.every((value, i) => Object.is(value, b[i]))
 
 // ECharts clones the option it is given, typed arrays included, unless an array is marked as one value.
-// The rows handed out are never written again, so the chart may keep them as they are.
+// The rows and dates handed out are never written again, so the chart may keep them as they are.
 function handedOver<T extends object>(data: T): T {
   zrUtil.setAsPrimitive(data)
   return data
-}
-
-// What the chart got from the last patch: its model, and its marks as JSON (null: not known).
-interface Sent {
-  model: object
-  marks: string | null
 }
 
 export function createChartStepper(settings: TrainingSettings, fastRender: boolean): ChartStepper {
@@ -79,7 +68,6 @@ export function createChartStepper(settings: TrainingSettings, fastRender: boole
   const lineRows = new Map<string, TypedRows>()
   for (const item of items) if (item.ref.kind !== 'volume') lineRows.set(item.id, new TypedRows(2))
   let lastBar: Bar | null = null
-  let sent: Sent | null = null
 
   function entryOf(item: PaneSeries, i: number): number {
     const { ref } = item
@@ -100,23 +88,11 @@ export function createChartStepper(settings: TrainingSettings, fastRender: boole
     lastBar = bar
   }
 
-  const rowsOf = (item: PaneSeries): Float64Array => handedOver(item.ref.kind === 'volume' ? volumes.view() : (lineRows.get(item.id) as TypedRows).view())
-
   function seriesOf(item: PaneSeries): SeriesOption {
     const { ref } = item
-    const rows = rowsOf(item)
-    if (ref.kind === 'volume') return typedVolumeSeries(item, rows)
+    if (ref.kind === 'volume') return typedVolumeSeries(item, handedOver(volumes.view()))
+    const rows = handedOver((lineRows.get(item.id) as TypedRows).view())
     return ref.kind === 'macd' && ref.line === 'bar' ? typedMacdBarSeries(item, rows) : typedLineSeries(item, rows)
-  }
-
-  function allSeries(marks: readonly ChartMark[] | undefined): SeriesOption[] {
-    return [typedCandleSeries(handedOver(candles.view()), marks), ...items.map(seriesOf)]
-  }
-
-  function dataOnly(marks: readonly ChartMark[] | undefined): SeriesOption[] {
-    const candleSeries: SeriesOption = { id: CANDLE_ID, data: handedOver(candles.view()) as never }
-    if (marks !== undefined) candleSeries.markPoint = candleMarks(marks)
-    return [candleSeries, ...items.map((item) => ({ id: item.id, data: rowsOf(item) as never }))]
   }
 
   return {
@@ -133,13 +109,9 @@ export function createChartStepper(settings: TrainingSettings, fastRender: boole
       return lastBar === null || sameBar(bars[dates.length - 1], lastBar)
     },
     patch(input = {}) {
-      const held = sent !== null && input.model !== undefined && sent.model === input.model ? sent : null
-      const marksJson = input.marks === undefined ? null : JSON.stringify(input.marks)
-      const marks = held !== null && marksJson !== null && marksJson === held.marks ? undefined : input.marks
-      sent = input.model === undefined ? null : { model: input.model, marks: marksJson ?? held?.marks ?? null }
       const option: EChartsOption = {
         xAxis: Array.from({ length: PANE_COUNT }, () => ({ data: dates })),
-        series: held !== null ? dataOnly(marks) : allSeries(marks),
+        series: [typedCandleSeries(handedOver(candles.view()), input.marks), ...items.map(seriesOf)],
       }
       if (input.zoom !== undefined) option.dataZoom = [{ type: 'inside', start: input.zoom.start, end: input.zoom.end }]
       return option

@@ -4,7 +4,6 @@
 // lines are kept between steps, so a step costs about the same at 100 bars as at 5,000.
 import type { Bar } from '../bar'
 import { DATE, HIGH } from '../bar'
-import { chartModel } from '../chart-handle'
 import { storeDailyBars, storeDisplayedBars, storeLatestValues } from '../draw-chart'
 import type { ChartMark } from '../option/marks'
 import { steppingStartMark } from '../option/marks'
@@ -46,7 +45,7 @@ export function upChart(bars: readonly Bar[], chart: PageChart, page: ChartPage,
   const enough = bars.length >= 2
   const span = enough ? insideZoomSpan(chart) : null
   const zoom = span === null ? undefined : { start: keptWindowStart(span, bars.length), end: span.end }
-  const patch = stepper.patch({ marks: steppingMarks(page, options) ?? undefined, zoom, model: chartModel(chart) })
+  const patch = stepper.patch({ marks: steppingMarks(page, options) ?? undefined, zoom })
   // A new stepper may follow other settings: series it does not list leave the chart.
   chart.setOption(patch, stepper === previous ? undefined : { replaceMerge: ['series'] })
   page.updateNetAndRate?.()

@@ -18,7 +18,7 @@ const bars = randomBars(200, 12)
 let chart: echarts.EChartsType
 
 interface ReadBack {
-  series: Array<{ id: string; name: string; data: unknown[]; markPoint?: { data: Array<{ name: string; symbol: string }> } }>
+  series: Array<{ id: string; name: string; markPoint?: { data: Array<{ name: string; symbol: string }> } }>
   dataZoom: Array<{ type: string; start: number; end: number }>
 }
 
@@ -107,33 +107,6 @@ describe('stepping update', () => {
     upChart(bars.slice(0, 100), chart, p)
     expect(p.stepper).not.toBe(first)
     expect(p.stepper?.length).toBe(100)
-  })
-
-  it('sends only data and changed marks to a chart that holds its last patch, everything after a full drawing', () => {
-    const p = page()
-    upChart(bars.slice(0, 121), chart, p)
-    const setOptionSpy = vi.spyOn(chart, 'setOption')
-    const lastSeries = () => (setOptionSpy.mock.lastCall?.[0] as { series: Array<Record<string, unknown>> }).series
-    upChart(bars.slice(0, 122), chart, p)
-    expect(lastSeries().map((s) => Object.keys(s).sort())).toEqual(lastSeries().map(() => ['data', 'id']))
-    p.buySellPoints = [buyMark(bars[121][0], bars[121][3], 0.5)]
-    upChart(bars.slice(0, 122), chart, p)
-    expect((lastSeries()[0].markPoint as { data: Array<{ name: string }> }).data.map((m) => m.name)).toEqual(['开始', 'B50'])
-    upChart(bars.slice(0, 123), chart, p)
-    expect(lastSeries()[0].markPoint).toBeUndefined()
-    // A full drawing (a period switch, the settings page) replaces the series settings and the marks.
-    setOption(chart, bars.slice(0, 123))
-    upChart(bars.slice(0, 124), chart, p)
-    expect(lastSeries().every((s) => typeof s.type === 'string')).toBe(true)
-    const option = readBack()
-    expect(option.series[0].markPoint?.data.map((m) => [m.name, m.symbol])).toEqual([
-      ['开始', 'circle'],
-      ['B50', 'arrow'],
-    ])
-    // Typed rows: candles carry five values, volume bars three, lines two.
-    const width = (name: string): number => (name === '日K' ? 5 : name === 'Volume' ? 3 : 2)
-    expect(option.series.map((s) => s.data.length)).toEqual(option.series.map((s) => 124 * width(s.name)))
-    expect(chart.renderToSVGString()).toContain('<svg')
   })
 
   it('drops the series of indicators no longer assigned when the settings changed', () => {

@@ -52,6 +52,13 @@ describe('on a real chart', () => {
     }
     const option = readBack(c)
     expect(option.series).toHaveLength(11)
+    // The chart keeps the rows and dates it was handed instead of copying them.
+    const patch = stepper.patch()
+    c.setOption(patch)
+    const last = patch as unknown as ReadBack
+    const handed = new Map(last.series.map((s) => [s.id, s.data]))
+    expect(readBack(c).series.every((s) => s.data === handed.get(s.id))).toBe(true)
+    expect(readBack(c).xAxis[0].data).toBe(last.xAxis[0].data)
     // Typed rows: candles carry five values, volume bars three, lines two.
     const width = (name: string): number => (name === '日K' ? 5 : name === 'Volume' ? 3 : 2)
     expect(option.series.every((s) => s.data.length === 125 * width(s.name))).toBe(true)
