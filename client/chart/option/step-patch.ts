@@ -48,7 +48,8 @@ export interface ChartStepper {
 const sameBar = (a: Bar, b: Bar): boolean => a.every((value, i) => Object.is(value, b[i]))
 
 // ECharts clones the option it is given, typed arrays included, unless an array is marked as one value.
-// The rows and dates handed out are never written again, so the chart may keep them as they are.
+// The chart may keep ours as they are: a row handed out is never written again, and the dates only
+// grow at the end right before the next patch hands them over.
 function handedOver<T extends object>(data: T): T {
   zrUtil.setAsPrimitive(data)
   return data
