@@ -7,9 +7,20 @@ import { onSessionRefused } from './request'
 import { fetchSettings, uploadUserInfoToServer, updatesettings } from './service-calls'
 import { checkH5LoginCallback, completeLoginCallback, endRefusedSession } from './session'
 import { storage } from './storage'
-import { getResults, uploadallResults, uploadResultsIncremental, UploadScheduler, type DataKind } from './sync'
+import { claimSignedOutRecords, getResults, keepOwnRecords, uploadallResults, uploadResultsIncremental, UploadScheduler, type DataKind } from './sync'
 import { getSystemInfo } from './system'
+import { showModal } from './ui'
 import { isLoggedIn, normalizeAvatar, type UserInfo } from './user'
+
+async function askToClaim(count: number): Promise<boolean> {
+  const { confirm } = await showModal({
+    title: '提示',
+    content: `本机有${count}条未登录时完成的训练记录，是否保存到当前账号？`,
+    confirmText: '保存',
+    cancelText: '暂不保存',
+  })
+  return confirm
+}
 
 class App {
   userInfo: UserInfo | null = null
@@ -82,8 +93,11 @@ class App {
     this.userInfo = user
     storage.set('userInfo', user)
     void fetchSettings(user)
+    keepOwnRecords(user.openid)
     // Queued records first, so that the book read back already holds them.
-    void uploadResultsIncremental(user).finally(() => getResults(user))
+    void claimSignedOutRecords(user, askToClaim)
+      .then(() => uploadResultsIncremental(user))
+      .finally(() => getResults(user))
   }
 
   markDataDirty(kind: DataKind): void {

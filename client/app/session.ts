@@ -1,4 +1,5 @@
 // Logging in through the service's login page, the user record's life cycle, logging out.
+import { ownerOf, queueRecords } from '../common/upload-queue'
 import { emit, once } from './events'
 import { makeLoginState, readLoginCallback, withoutLoginCallback, type LoginCallback } from './login-callback'
 import { navigateBack, navigateTo } from './navigation'
@@ -101,18 +102,16 @@ export async function logout(appUser: UserInfo | null, setAppUser: (user: UserIn
 }
 
 /**
- * The service refused the session token. The user is signed out, but nothing is lost: every
- * record of the local book joins the upload queue, which the next login sends before it reads
- * the service's book back.
+ * The service refused the session token. The user is signed out; their records of the local book
+ * wait in their own queue for their next login (nothing is lost, nothing goes to anyone else), and
+ * the book leaves with them, as at a logout.
  */
 export function endRefusedSession(setAppUser: (user: UserInfo) => void): void {
-  if (!isLoggedIn(storage.get('userInfo'))) return
-  const queue: Record<string, unknown>[] = Array.isArray(storage.get('uploadQueue')) ? storage.get('uploadQueue') : []
-  const queued = new Set(queue.map((r) => r?.session_id))
-  for (const record of Object.values(wrapBook(storage.get('allResults'))).flat()) {
-    if (record?.session_id && !queued.has(record.session_id)) queue.push(record)
-  }
-  storage.set('uploadQueue', queue)
+  const signedOut = storage.get('userInfo')
+  if (!isLoggedIn(signedOut)) return
+  const book = Object.values(wrapBook(storage.get('allResults'))).flat()
+  queueRecords(signedOut.openid, book.filter((record) => ownerOf(record) === signedOut.openid))
+  storage.remove('allResults')
   const user = defaultUser()
   setAppUser(user)
   storage.set('userInfo', user)

@@ -1,5 +1,6 @@
 // The record book, the user record and the settings mirrored on the service: delayed uploads per
 // kind of data, whole-book upload and download, queued records and incremental download.
+import { ownerOf, queuedFor, queueRecords, takeQueued } from '../common/upload-queue'
 import { requestPostJSON } from './request'
 import { storage } from './storage'
 import { isLoggedIn, type UserInfo } from './user'
@@ -82,12 +83,47 @@ export class UploadScheduler {
   }
 }
 
+/**
+ * The book as an account may send it: its own records, and those naming nobody (older books read
+ * back from the service hold such records as its own). Another account's records never leave.
+ */
+export function bookFor(openid: string, book: RecordBook): RecordBook {
+  return recordsOf(book, (owner) => owner === openid || owner === '')
+}
+
+function recordsOf(book: RecordBook, keep: (owner: string) => boolean): RecordBook {
+  const kept: RecordBook = {}
+  for (const [date, records] of Object.entries(book)) {
+    const own = records.filter((record) => keep(ownerOf(record)))
+    if (own.length > 0) kept[date] = own
+  }
+  return kept
+}
+
 /** Sends the whole local book; the answer is not read. */
 export function uploadallResults(): Promise<unknown> {
   const user = storedUser()
   if (!user) return Promise.resolve()
-  const book = wrapBook(storage.get('allResults'))
+  const book = bookFor(user.openid, wrapBook(storage.get('allResults')))
   return requestPostJSON({ url: BOOK_PATH, data: { action: 'save', openid: user.openid, allResults: JSON.stringify(book) } })
+}
+
+/**
+ * A user signs in: the local book keeps only their own records until the service's copy replaces
+ * it. Records made signed out or under another account wait in their own queues (see upload-queue).
+ */
+export function keepOwnRecords(openid: string): void {
+  storage.set('allResults', recordsOf(wrapBook(storage.get('allResults')), (owner) => owner === openid))
+}
+
+/**
+ * Runs made while nobody was signed in belong to no account: they join the signed-in user's queue,
+ * under their id, only when the user says they are theirs (`ask` yields the answer).
+ */
+export async function claimSignedOutRecords(user: UserInfo, ask: (count: number) => Promise<boolean>): Promise<void> {
+  const waiting = queuedFor('')
+  if (waiting.length === 0 || !(await ask(waiting.length))) return
+  queueRecords(user.openid, takeQueued('').map((record) => ({ ...record, openid: user.openid })))
 }
 
 /** Replaces the local book with the service's copy; any failure leaves it unchanged. */
@@ -104,12 +140,10 @@ export async function getResults(user: UserInfo | null = storedUser()): Promise<
   }
 }
 
-/** Sends the queued records one at a time; unsent ones go back to the end of the queue. */
+/** Sends the user's queued records one at a time; unsent ones go back to the end of their queue. */
 export async function uploadResultsIncremental(user: UserInfo | null = storedUser()): Promise<void> {
   if (!isLoggedIn(user)) return
-  const queued: ResultRecord[] = Array.isArray(storage.get('uploadQueue')) ? storage.get('uploadQueue') : []
-  if (queued.length === 0) return
-  storage.set('uploadQueue', [])
+  const queued = takeQueued(user.openid)
   for (let i = 0; i < queued.length; i++) {
     let sent = false
     try {
@@ -122,8 +156,7 @@ export async function uploadResultsIncremental(user: UserInfo | null = storedUse
       console.error('上传训练记录失败', error)
     }
     if (!sent) {
-      const now = Array.isArray(storage.get('uploadQueue')) ? storage.get('uploadQueue') : []
-      storage.set('uploadQueue', [...now, ...queued.slice(i)])
+      queueRecords(user.openid, queued.slice(i))
       return
     }
   }

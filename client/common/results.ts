@@ -9,6 +9,7 @@ import { makeResultRecord, opponentAsRun, type BattleRun, type FinishedRun, type
 import { KEYS } from './result-keys'
 import type { ResultsHooks } from './results-hooks'
 import { makeSessionId } from './session-id'
+import { ownerOf, queueRecords } from './upload-queue'
 
 function readTargets(): GoalRecord[] | '' {
   const targets = storage.get(KEYS.selectedTargets)
@@ -26,11 +27,6 @@ export function readRecordBook(): RecordBook {
   return toRecordBook(storage.get(KEYS.allResults))
 }
 
-function readQueue(): ResultRecord[] {
-  const queue = storage.get(KEYS.uploadQueue)
-  return Array.isArray(queue) ? queue : []
-}
-
 export function CResults(run: FinishedRun, hooks: ResultsHooks = {}, now: Date = new Date()): ResultRecord {
   const record = makeResultRecord(run, {
     selectedTargets: readTargets(),
@@ -39,7 +35,7 @@ export function CResults(run: FinishedRun, hooks: ResultsHooks = {}, now: Date =
   })
   storage.set(KEYS.results, record)
   storage.set(KEYS.allResults, trimOldRecords(fileRecord(readRecordBook(), ftime(now), record), now))
-  storage.set(KEYS.uploadQueue, [...readQueue(), record])
+  queueRecords(ownerOf(record), [record])
   hooks.onAllResultsChanged?.()
   return record
 }

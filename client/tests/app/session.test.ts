@@ -72,7 +72,7 @@ describe('logout', () => {
     storage.set('userInfo', user)
     storage.set('settings', { mode: '竖屏' })
     storage.set('allResults', { '20250101': { session_id: 'a' } })
-    storage.set('uploadQueue', [{ session_id: 'q' }])
+    storage.set('uploadQueue', { o1: [{ session_id: 'q' }] })
     const result = await logout(user, () => {})
     expect(result).toEqual({ success: true, message: '已退出登录' })
     expect(calls.map((c) => [c.path, c.headers['X-Session-Token']])).toEqual([
@@ -85,16 +85,29 @@ describe('logout', () => {
     expect(storage.get('userInfo').openid).toBe('')
     expect(storage.get('settings')).toBe('')
     expect(storage.get('allResults')).toBe('')
-    expect(storage.get('uploadQueue')).toEqual([{ session_id: 'q' }])
+    expect(storage.get('uploadQueue')).toEqual({ o1: [{ session_id: 'q' }] })
   })
 
-  it('a refused session signs out but queues the local book so that nothing is lost', () => {
+  it('a refused session signs out; the user’s records wait in their own queue and the book leaves with them', () => {
     storage.set('userInfo', user)
-    storage.set('allResults', { '20250101': [{ session_id: 'a' }, { session_id: 'b' }] })
-    storage.set('uploadQueue', [{ session_id: 'b' }])
+    storage.set('allResults', {
+      '20250101': [
+        { session_id: 'a', openid: 'o1' },
+        { session_id: 'b', openid: 'o1' },
+        { session_id: 'x', openid: 'o2' },
+        { session_id: 'n' },
+      ],
+    })
+    storage.set('uploadQueue', { o1: [{ session_id: 'b', openid: 'o1' }], '': [{ session_id: 'm' }] })
     endRefusedSession(() => {})
     expect(storage.get('userInfo').openid).toBe('')
-    expect(storage.get('uploadQueue').map((r: { session_id: string }) => r.session_id)).toEqual(['b', 'a'])
-    expect(storage.get('allResults')).toEqual({ '20250101': [{ session_id: 'a' }, { session_id: 'b' }] })
+    expect(storage.get('uploadQueue')).toEqual({
+      o1: [
+        { session_id: 'b', openid: 'o1' },
+        { session_id: 'a', openid: 'o1' },
+      ],
+      '': [{ session_id: 'm' }],
+    })
+    expect(storage.get('allResults')).toBe('')
   })
 })

@@ -1,9 +1,13 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { storage } from '../../app/storage'
+import { queueRecords } from '../../common/upload-queue'
 import {
+  claimSignedOutRecords,
   getResults,
   getResultsIncremental,
+  keepOwnRecords,
   parseBookText,
+  uploadallResults,
   uploadResultsIncremental,
   UploadScheduler,
   wrapBook,
@@ -88,26 +92,83 @@ describe('record book text', () => {
 })
 
 describe('queued records', () => {
+  const own = (id: string, openid = 'o1') => ({ ...rec(id), openid })
+
   it('stops at a failing record and puts it and the rest behind records queued meanwhile', async () => {
-    storage.set('uploadQueue', [rec('A'), rec('B'), rec('C')])
+    storage.set('uploadQueue', { o1: [own('A'), own('B'), own('C')] })
     const sent: string[] = []
     fakeService((call: Call) => {
       const id = JSON.parse(call.body!.result as string).session_id
       sent.push(id)
-      if (id === 'A') storage.set('uploadQueue', [...storage.get('uploadQueue'), rec('D')])
+      if (id === 'A') queueRecords('o1', [own('D')])
       return { body: { status: id === 'B' ? 'error' : 'success' } }
     })
     await uploadResultsIncremental(user)
     expect(sent).toEqual(['A', 'B'])
-    expect(storage.get('uploadQueue').map((r: { session_id: string }) => r.session_id)).toEqual(['D', 'B', 'C'])
+    expect(storage.get('uploadQueue').o1.map((r: { session_id: string }) => r.session_id)).toEqual(['D', 'B', 'C'])
+  })
+
+  it('sends only the records made under the signed-in account; the others wait for their owners', async () => {
+    // A plain list, as older versions kept the queue, is sorted by each record's own openid.
+    storage.set('uploadQueue', [own('a1'), own('b1', 'o2'), own('n1', ''), rec('n2'), own('a2')])
+    const { calls } = fakeService(() => ({ body: { status: 'success' } }))
+    await uploadResultsIncremental(user)
+    expect(calls.map((c) => [c.body!.openid, JSON.parse(c.body!.result as string).session_id])).toEqual([
+      ['o1', 'a1'],
+      ['o1', 'a2'],
+    ])
+    expect(storage.get('uploadQueue')).toEqual({ o2: [own('b1', 'o2')], '': [own('n1', ''), rec('n2')] })
   })
 
   it('sends nothing while signed out', async () => {
-    storage.set('uploadQueue', [rec('A')])
+    storage.set('uploadQueue', { '': [rec('A')] })
     const { calls } = fakeService(() => ({ body: { status: 'success' } }))
     await uploadResultsIncremental({ openid: '' } as UserInfo)
     expect(calls).toHaveLength(0)
-    expect(storage.get('uploadQueue')).toHaveLength(1)
+    expect(storage.get('uploadQueue')).toEqual({ '': [rec('A')] })
+  })
+
+  it.each([
+    ['declined: they stay, naming nobody', false, { '': [rec('n1')], o1: [own('a1')] }],
+    ['accepted: they join the queue under the user’s id', true, { o1: [own('a1'), own('n1')] }],
+  ])('runs made signed out are asked about at a login, %s', async (_, answer, queue) => {
+    storage.set('uploadQueue', { '': [rec('n1')], o1: [own('a1')] })
+    const ask = vi.fn(async () => answer)
+    await claimSignedOutRecords(user, ask)
+    expect(ask).toHaveBeenCalledWith(1)
+    expect(storage.get('uploadQueue')).toEqual(queue)
+  })
+
+  it('nobody is asked when no run was made signed out', async () => {
+    storage.set('uploadQueue', { o2: [own('b1', 'o2')] })
+    const ask = vi.fn(async () => true)
+    await claimSignedOutRecords(user, ask)
+    expect(ask).not.toHaveBeenCalled()
+  })
+})
+
+describe('the local book and its account', () => {
+  const book = {
+    '20250101': [{ session_id: 'a', openid: 'o1' }, { session_id: 'b', openid: 'o2' }],
+    '20250102': [{ session_id: 'n' }, { session_id: 'e', openid: '' }],
+  }
+
+  it('the whole-book upload carries the user’s records and those naming nobody, never another account’s', async () => {
+    storage.set('userInfo', user)
+    storage.set('allResults', book)
+    const { calls } = fakeService(() => ({ body: { status: 'success' } }))
+    await uploadallResults()
+    expect(calls[0].body!.openid).toBe('o1')
+    expect(JSON.parse(calls[0].body!.allResults as string)).toEqual({
+      '20250101': [{ session_id: 'a', openid: 'o1' }],
+      '20250102': [{ session_id: 'n' }, { session_id: 'e', openid: '' }],
+    })
+  })
+
+  it('a user signing in keeps only their own records of the local book', () => {
+    storage.set('allResults', book)
+    keepOwnRecords('o2')
+    expect(storage.get('allResults')).toEqual({ '20250101': [{ session_id: 'b', openid: 'o2' }] })
   })
 })
 

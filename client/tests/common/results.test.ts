@@ -43,7 +43,7 @@ describe('the record of a finished training run', () => {
   it('is kept as the last result, filed under today, queued and announced', () => {
     storage.set('selectedTargets', goals)
     storage.set('userInfo', { openid: 'u1', wealth: 10 })
-    storage.set('uploadQueue', [{ session_id: 'older' }])
+    storage.set('uploadQueue', { u1: [{ session_id: 'older', openid: 'u1' }], u2: [{ session_id: 'other', openid: 'u2' }] })
     const { hooks, calls } = counter()
     const record = CResults(finishedRun(), hooks, now)
     expect(Object.keys(record)).toEqual([
@@ -64,7 +64,7 @@ describe('the record of a finished training run', () => {
     expect(record.session_id).toMatch(new RegExp(`^${Math.floor(now.getTime() / 1000)}-[0-9a-z]{5}$`))
     expect(storage.get('results')).toEqual(record)
     expect(storage.get('allResults')).toEqual({ '20240104': [record] })
-    expect(storage.get('uploadQueue')).toEqual([{ session_id: 'older' }, record])
+    expect(storage.get('uploadQueue')).toEqual({ u1: [{ session_id: 'older', openid: 'u1' }, record], u2: [{ session_id: 'other', openid: 'u2' }] })
     expect(calls).toEqual(['allResults'])
   })
 
@@ -72,6 +72,7 @@ describe('the record of a finished training run', () => {
     const record = CResults(finishedRun(), {}, now)
     expect(record.selectedTargets).toBe('')
     expect('openid' in record).toBe(false)
+    expect(storage.get('uploadQueue')).toEqual({ '': [record] })
   })
 
   it('filing applies the retention rule', () => {
