@@ -1,4 +1,5 @@
 // Judging a run against the goals set before it; every page that shows goals uses these.
+import { formatRate } from './format'
 import { toNumber } from './numbers'
 import { ALL_WIN, type GoalName, type GoalRecord } from './record-types'
 
@@ -23,11 +24,10 @@ export function compareGoal(goal: Pick<GoalRecord, 'name' | 'value'>, record: Go
   return goal.name === 'maxDrawdown' ? actual <= target : actual >= target
 }
 
-/** "全胜", or the figure with 2 decimals for the profit-loss ratio and 1 for the others. */
+/** "全胜", or the figure with 2 decimals, the one format of every rate and ratio of a run. */
 export function getActualValue(name: string, record: GoalFigures | null | undefined): string {
   if (record && isAllWin(name, record)) return ALL_WIN
-  const actual = toNumber(record?.[name as GoalName])
-  return actual.toFixed(name === 'profitLossRatio' ? 2 : 1)
+  return formatRate(record?.[name as GoalName])
 }
 
 /** The actual value as a goal item shows it: "全胜" bare, otherwise with its unit. */

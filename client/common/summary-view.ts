@@ -1,7 +1,8 @@
 // The texts of a finished run's summary, from its result record as stored.
 import { compareGoal, goalItemActual, goalUnit, type GoalFigures } from './goals'
+import { formatRate, formatRatio } from './format'
 import { fixed2, toNumber } from './numbers'
-import type { GoalRecord, ResultRecord } from './record-types'
+import { ALL_WIN, type GoalRecord, type ResultRecord } from './record-types'
 
 export interface GoalItem {
   title: string
@@ -48,25 +49,37 @@ function withUnit(value: unknown, unit: string): string {
   return shown === EMPTY ? EMPTY : shown + unit
 }
 
+const missing = (value: unknown): boolean => value === undefined || value === null
+
+/** A rate in percent with two decimals, whether stored as a number (5.1) or text ("50.00"). */
+const rate = (value: unknown): string => (missing(value) ? EMPTY : `${formatRate(value)}%`)
+
+/** "全胜" stands alone: it is no ratio to one. */
+function ratio(value: unknown): string {
+  if (missing(value)) return EMPTY
+  const shown = formatRatio(value)
+  return shown === ALL_WIN ? shown : `${shown}:1`
+}
+
 function wan(value: unknown): string {
-  return value === undefined || value === null ? EMPTY : `${fixed2(toNumber(value) / 10000)}万`
+  return missing(value) ? EMPTY : `${fixed2(toNumber(value) / 10000)}万`
 }
 
 export function summaryView(record: Partial<ResultRecord> | null): SummaryView {
   const r = record ?? {}
   return {
-    totalReturnRate: withUnit(r.totalReturnRate, '%'),
+    totalReturnRate: rate(r.totalReturnRate),
     returnRises: toNumber(r.totalReturnRate) >= 0,
-    winRate: withUnit(r.winRate, '%'),
-    maxDrawdown: withUnit(r.maxDrawdown, '%'),
+    winRate: rate(r.winRate),
+    maxDrawdown: rate(r.maxDrawdown),
     period: record ? `${text(r.startDate)} - ${text(r.endDate)}` : EMPTY,
     stock: record ? `${text(r.stockCode)} ${text(r.stockName)}` : EMPTY,
     totalInvestment: wan(r.totalInvestment),
     netAssetValue: wan(r.netAssetValue),
     trainingDays: text(r.trainingDays),
-    priceChange: withUnit(r.priceChange, '%'),
-    priceAmplitude: withUnit(r.priceAmplitude, '%'),
+    priceChange: rate(r.priceChange),
+    priceAmplitude: rate(r.priceAmplitude),
     tradeCount: withUnit(r.tradeCount, '次'),
-    profitLossRatio: withUnit(r.profitLossRatio, ':1'),
+    profitLossRatio: ratio(r.profitLossRatio),
   }
 }

@@ -13,11 +13,13 @@ export interface ChartMark {
   itemStyle?: { color?: string; borderColor?: string; borderWidth?: number }
 }
 
+const START_NAME = '开始'
+
 // At the last bar of a first drawing, at its high.
 export function firstDrawStartMark(date: string, high: number, labelSize: number): ChartMark {
   return {
     coord: [date, high],
-    name: '开始',
+    name: START_NAME,
     symbol: 'pin',
     symbolSize: 14,
     label: { show: true, position: 'top', color: START_PIN, fontSize: labelSize },
@@ -29,7 +31,7 @@ export function firstDrawStartMark(date: string, high: number, labelSize: number
 export function steppingStartMark(date: string, high: number): ChartMark {
   return {
     coord: [date, high],
-    name: '开始',
+    name: START_NAME,
     symbol: 'circle',
     symbolSize: 7,
     label: { show: true, position: 'top', color: STEP_START_LABEL, fontSize: 10 },
@@ -41,7 +43,7 @@ export function steppingStartMark(date: string, high: number): ChartMark {
 export function switchStartMark(date: string, high: number): ChartMark {
   return {
     coord: [date, high],
-    name: '开始',
+    name: START_NAME,
     symbol: 'pin',
     symbolSize: 13,
     label: { show: true, position: 'top', color: START_PIN, fontSize: 10 },
@@ -76,6 +78,32 @@ function tradeMark(date: string, price: number, name: string, rotate: number, of
   }
   if (size !== undefined) mark.symbolSize = size
   return mark
+}
+
+// Room for a label over its mark: the gap and one line of the chart's 12 px text.
+const LABEL_SPACE = 20
+
+const sizeOf = (mark: ChartMark, fallback: number): number => {
+  const size = mark.symbolSize ?? fallback
+  return Array.isArray(size) ? size[1] : size
+}
+
+// How far above its price a mark drawn over its bar reaches, its label included, in pixels.
+const reachAbove = (mark: ChartMark, fallbackSize: number): number => -(mark.symbolOffset?.[1] ?? 0) + sizeOf(mark, fallbackSize) / 2 + LABEL_SPACE
+
+/**
+ * A weekly or monthly bar may hold the start pin and a sale (both drawn above the bar): the pin goes
+ * over the highest such mark and its label, so that neither covers the other.
+ */
+export function liftStartPin(marks: readonly ChartMark[], fallbackSize: number): ChartMark[] {
+  return marks.map((mark) => {
+    if (mark.name !== START_NAME) return mark
+    const above = marks.filter((other) => other !== mark && other.coord[0] === mark.coord[0] && (other.symbolOffset?.[1] ?? 0) < 0)
+    if (above.length === 0) return mark
+    const price = Math.max(mark.coord[1], ...above.map((other) => other.coord[1]))
+    const lift = Math.max(...above.map((other) => reachAbove(other, fallbackSize))) + sizeOf(mark, fallbackSize) / 2
+    return { ...mark, coord: [mark.coord[0], price], symbolOffset: [0, -lift] }
+  })
 }
 
 // A 24 × 24 round badge with one white character ("我" or "他"); pages set its size and offset.

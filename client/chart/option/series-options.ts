@@ -13,6 +13,9 @@ export type CandleValue = [open: number, close: number, low: number, high: numbe
 
 export const candleValue = (bar: Bar): CandleValue => [bar[OPEN], bar[CLOSE], bar[LOW], bar[HIGH]]
 
+// Marks without a size of their own.
+export const MARK_SIZE = 14
+
 // Equal open and close: the chart compares with the previous close (rising when not lower), as wanted.
 // Without marks the series leaves the chart's current marks as they are (merge mode).
 export function candleSeries(candles: readonly CandleValue[], marks?: readonly ChartMark[]): CandlestickSeriesOption {
@@ -26,7 +29,7 @@ export function candleSeries(candles: readonly CandleValue[], marks?: readonly C
     barWidth: '50%',
     itemStyle: { color: C.RISE_FILL, color0: C.FALL_FILL, borderColor: C.RISE, borderColor0: C.FALL, opacity: 0.9, borderWidth: 1.2 },
   }
-  if (marks !== undefined) series.markPoint = { symbolSize: 14, symbolKeepAspect: true, label: { show: true, formatter: '{b}' }, data: [...marks] }
+  if (marks !== undefined) series.markPoint = { symbolSize: MARK_SIZE, symbolKeepAspect: true, label: { show: true, formatter: '{b}' }, data: [...marks] }
   return series
 }
 

@@ -34,13 +34,16 @@ export interface ChartPageBase {
 
 export function createChartPageBase(page: ChartPage): ChartPageBase {
   let fromSettings = false
+  // The values of the bar the chart shows: those of the description last built, which is this
+  // page's own only once it has a chart (until then they may be another page's).
+  const shownValues = () => readLatestValues(page.chart === null ? null : storage.get('latestValues'))
 
   const base: ChartPageBase = {
     upIndicValues() {
-      page.indicatorValues = { ...page.indicatorValues, ...indicatorValuesOf(getSettings(), readLatestValues(storage.get('latestValues'))) }
+      page.indicatorValues = { ...page.indicatorValues, ...indicatorValuesOf(getSettings(), shownValues()) }
     },
     zbMethod() {
-      Object.assign(page, upIndicButtons(getSettings(), readLatestValues(storage.get('latestValues'))))
+      Object.assign(page, upIndicButtons(getSettings(), shownValues()))
     },
     buildStartPoint() {
       const start = page.TtrainingData[0]
@@ -56,6 +59,8 @@ export function createChartPageBase(page: ChartPage): ChartPageBase {
       try {
         page.beforeSwitchPeriod?.(period)
         drawPeriod(page.chart, period, base.collectPointsForSwitch())
+        // The value lines follow the bars now drawn: weekly or monthly figures in those views.
+        page.zbMethod?.()
       } catch (error) {
         console.error('周期切换失败', error)
       }
@@ -68,7 +73,6 @@ export function createChartPageBase(page: ChartPage): ChartPageBase {
       }
       base.switchPeriod(page.periodMode)
       page.updateNetAndRate?.()
-      page.zbMethod?.()
     },
     refreshIndicators() {
       if (page.chart === null || page.chartData.length === 0) return
@@ -77,7 +81,6 @@ export function createChartPageBase(page: ChartPage): ChartPageBase {
         try {
           base.switchPeriod(page.periodMode)
           page.updateNetAndRate?.()
-          page.zbMethod?.()
         } catch (error) {
           console.error('指标重建失败', error)
         }

@@ -63,6 +63,8 @@ export function drawWhenReady(page: DrawPage): void {
     page.stepper = null
     setOption(chart, page.chartData)
     initHeader(page, page.chartData)
+    // The value lines show the bar just drawn (a restart draws its start bar again).
+    page.zbMethod?.()
     hideLoading()
     return chart
   })

@@ -5,6 +5,8 @@ import type { ChartHandle, CurrentOption } from '../chart-handle'
 import { readOption } from '../chart-handle'
 import { buildAndStoreChartOption, dailyBars, storeDisplayedBars } from '../draw-chart'
 import type { ChartMark } from '../option/marks'
+import { liftStartPin } from '../option/marks'
+import { MARK_SIZE } from '../option/series-options'
 import type { Period } from '../period-view'
 import { moveMarksToPeriod, periodBars, periodZoom } from '../period-view'
 import { getSettings } from '../settings'
@@ -23,7 +25,8 @@ export function switchPeriod(chart: ChartHandle | null, period: Period, marks?: 
   // Bars that all fail to read leave no weekly or monthly bar to draw.
   if (bars.length === 0) return
   const source = marks !== undefined && marks.length > 0 ? marks : candleMarksOf(readOption(chart))
-  const option = buildAndStoreChartOption(chart, bars, getSettings(), { marks: moveMarksToPeriod(source, bars, period), zoom: periodZoom(period) })
+  const drawn = liftStartPin(moveMarksToPeriod(source, bars, period), MARK_SIZE)
+  const option = buildAndStoreChartOption(chart, bars, getSettings(), { marks: drawn, zoom: periodZoom(period) })
   storeDisplayedBars(bars, { defer: true })
   storage.set('periodMode', period)
   chart.setOption(option, true)

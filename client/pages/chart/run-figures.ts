@@ -13,7 +13,9 @@ export const rate = (value: unknown): string => fixed2(toNumber(value))
 
 export const isPositive = (value: unknown): boolean => toNumber(value) >= 0
 
-export const progressText = (currentIndex: number, totalTrainingDays: number): string => `进度 ${currentIndex + 1}/${totalTrainingDays}`
+// The bar now shown among those to reveal; after the last one it stays at the last.
+export const progressText = (currentIndex: number, totalTrainingDays: number): string =>
+  `进度 ${Math.min(currentIndex + 1, totalTrainingDays)}/${totalTrainingDays}`
 
 export interface TransactionRow {
   date: string

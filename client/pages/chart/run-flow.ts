@@ -10,7 +10,7 @@ import { drawWhenReady } from '../../chart/page/f-draw'
 import { initialCapital, startNewBar } from '../../common/account'
 import { CResults } from '../../common/results'
 import { closingSale, type TradeContext } from './run-trades'
-import { restartRun, type TrainingPage } from './training-page'
+import { hasRun, isTrading, restartRun, type TrainingPage } from './training-page'
 
 export const SUMMARY_ROUTE = '/pages/summary/summary'
 export const DAILY_ONLY_TEXT = '请先切回日K再继续训练'
@@ -30,7 +30,7 @@ export function nextDay(context: FlowContext): void {
     context.toast(DAILY_ONLY_TEXT)
     return
   }
-  if (page.isProcessing || !page.canNext) return
+  if (!isTrading(page) || !page.canNext) return
   if (page.trainingData.length === 0) {
     showEnd(context)
     return
@@ -79,6 +79,10 @@ export function showEnd(context: FlowContext): void {
 
 export function resetT(context: FlowContext): void {
   const { page } = context
+  if (!hasRun(page)) {
+    context.toast(CACHE_INVALID_TEXT)
+    return
+  }
   storeDisplayedBars(page.selectedData)
   const series: unknown = storage.get('selectedData')
   if (!Array.isArray(series) || series.length === 0) {

@@ -8,7 +8,7 @@ import { openSellDialog, placeSell, type SellOrder } from '../../common/sell-ord
 import { tradeMark } from '../../common/trade-marks'
 import type { DialogAnchor, TradeSide } from './trade-dialog'
 import { closeDialog, customShares, openDialog } from './trade-dialog'
-import type { TrainingPage } from './training-page'
+import { isTrading, type TrainingPage } from './training-page'
 
 export interface TradeContext {
   page: TrainingPage
@@ -35,6 +35,7 @@ function settle(context: TradeContext, outcome: OrderOutcome<string>): boolean {
 
 export function showTradeDialog(context: TradeContext, side: TradeSide, anchor: DialogAnchor | null = null): void {
   const { page, toast } = context
+  if (!isTrading(page)) return
   const refusal = side === 'buy' ? openBuyDialog(page.account, getCurrentPrice(page, toast)) : openSellDialog(page.account)
   if (refusal !== null) {
     toast(refusal.text, TOAST_MS)
@@ -47,14 +48,23 @@ export const buyStock = (context: TradeContext, order: BuyOrder): boolean => set
 
 export const sellStock = (context: TradeContext, order: SellOrder): boolean => settle(context, placeSell(context.page.account, market(context), order))
 
+// A dialog left open when the run ended (or never started) places no order.
+function dialogOrderAllowed({ page }: TradeContext): boolean {
+  if (isTrading(page)) return true
+  closeDialog(page.dialog)
+  return false
+}
+
 // A position button of the open dialog.
 export function pickFraction(context: TradeContext, fraction: number): boolean {
+  if (!dialogOrderAllowed(context)) return false
   const order = { kind: 'fraction', fraction } as const
   return context.page.dialog.side === 'sell' ? sellStock(context, order) : buyStock(context, order)
 }
 
 // The dialog's custom row: a whole number of lots.
 export function tradeCustom(context: TradeContext): boolean {
+  if (!dialogOrderAllowed(context)) return false
   const shares = customShares(context.page.dialog.lots)
   if (shares === null) {
     context.toast(LOTS_PROMPT_TEXT, LOTS_TOAST_MS)

@@ -72,6 +72,12 @@ export function createTrainingPage(layout: ChartLayout, capital: number): Traini
   })
 }
 
+// The run's bars have loaded: a window with too little data (or none) leaves nothing to run.
+export const hasRun = (page: Pick<TrainingPage, 'TtrainingData'>): boolean => page.TtrainingData.length > 0
+
+// Steps and trades happen only during a run: once its bars have loaded, until it has ended.
+export const isTrading = (page: Pick<TrainingPage, 'TtrainingData' | 'isProcessing'>): boolean => hasRun(page) && !page.isProcessing
+
 export function readActivity(query: Record<string, string | undefined>): ActivityParams {
   const fromActivity = query.fromActivity !== undefined
   return {

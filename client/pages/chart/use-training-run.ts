@@ -20,7 +20,7 @@ import { pickFraction, showTradeDialog, tradeCustom } from './run-trades'
 import type { DialogAnchor, TradeSide } from './trade-dialog'
 import { closeDialog } from './trade-dialog'
 import type { KeyCommand } from './training-keys'
-import { createTrainingPage, readActivity, type TrainingPage } from './training-page'
+import { createTrainingPage, isTrading, readActivity, type TrainingPage } from './training-page'
 import { useTrainingKeys } from './use-training-keys'
 
 const INDICATOR_REFRESH_MS = 600
@@ -83,7 +83,10 @@ export function useTrainingRun(layout: ChartLayout, view: TrainingRunView): { pa
     else if (command.type === 'pick') actions.pick(command.fraction)
     else actions.closeDialog()
   }
-  const keys = useTrainingKeys(() => ({ dialog: page.dialog.side, canBuy: page.account.canBuy, canSell: page.account.canSell }), runKey)
+  const keys = useTrainingKeys(() => {
+    const trading = isTrading(page)
+    return { dialog: page.dialog.side, canBuy: trading && page.account.canBuy, canSell: trading && page.account.canSell }
+  }, runKey)
 
   onLoad((query) => {
     showLoading({ title: '数据加载中...', mask: true })

@@ -11,6 +11,7 @@ import { buyMark } from '../../chart/option/marks'
 import type { ChartPage } from '../../chart/page/chart-page'
 import { createChartPageBase, SETTINGS_URL } from '../../chart/page/chart-page-base'
 import { emptyHeader } from '../../chart/price-header'
+import { periodBars } from '../../chart/period-view'
 import { defaultSettings } from '../../chart/settings'
 import { randomBars } from '../chart/fixtures'
 
@@ -47,6 +48,34 @@ afterEach(() => chart.dispose())
 
 const readBack = (): ReadBack => chart.getOption() as unknown as ReadBack
 const marks = () => (readBack().series[0].markPoint?.data ?? []).map((m) => [m.name, m.symbol, m.coord[0]])
+
+describe('value lines', () => {
+  const ma = () => page.indicatorValues.ma_0 ?? []
+  const average = (values: number[]) => values.reduce((a, b) => a + b, 0) / values.length
+
+  it('follow the bars drawn: weekly figures in the weekly view, daily ones back in the daily view', () => {
+    const base = createChartPageBase(page)
+    page.zbMethod = () => base.zbMethod()
+    base.zbMethod()
+    const daily = ma().map((item) => item.value)
+    expect(Number(ma()[0].value)).toBeCloseTo(average(page.chartData.slice(-3).map((b) => b[2])), 2)
+    base.switchPeriod('week')
+    const weeks = periodBars(page.chartData, 'week')
+    expect(ma()[0].name).toBe('MA3')
+    expect(Number(ma()[0].value)).toBeCloseTo(average(weeks.slice(-3).map((b) => b[2])), 2)
+    base.switchPeriod('day')
+    expect(ma().map((item) => item.value)).toEqual(daily)
+  })
+
+  it('show nothing before the page has its own chart (the stored values may be another page’s)', () => {
+    const bare: ChartPage = { ...page, chart: null }
+    createChartPageBase(bare).zbMethod()
+    const values = Object.values(bare.indicatorValues).flatMap((items) => items ?? [])
+    expect(bare.indicatorButtons.map((b) => b.text)).toEqual(['MA ▼', 'VOL ▼', 'MACD ▼'])
+    expect(values.length).toBeGreaterThan(0)
+    expect(values.every((item) => item.value === '')).toBe(true)
+  })
+})
 
 describe('period toggles', () => {
   it('draws weekly bars with the start pin and the trade marks on their weeks, and back', () => {

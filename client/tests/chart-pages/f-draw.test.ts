@@ -86,7 +86,10 @@ describe('loading a training window', () => {
     const chart = fakeChart()
     const host = { init: vi.fn((ready: ChartReady) => ready(chart, 800, 500, 1)) }
     const { page, done } = load(host)
+    page.zbMethod = vi.fn()
     await done
+    // The value lines show the bar just drawn (a restart draws again through the same host).
+    expect(page.zbMethod).toHaveBeenCalledOnce()
     expect(page).toMatchObject({ startIndex: 8, endIndex: 13, remainingDays: 5, totalTrainingDays: 5 })
     expect(page.chartData).toHaveLength(9)
     expect(storage.get('selectedData')).toHaveLength(20)

@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest'
 import type { Bar } from '../../chart/bar'
-import { buyMark, sellMark, switchStartMark } from '../../chart/option/marks'
+import { buyMark, liftStartPin, sellMark, switchStartMark, type ChartMark } from '../../chart/option/marks'
+import { MARK_SIZE } from '../../chart/option/series-options'
 import { moveMarksToPeriod, periodBars, periodZoom } from '../../chart/period-view'
 import { dayBar } from '../chart/fixtures'
 
@@ -36,5 +37,30 @@ describe('moving marks onto weekly and monthly bars', () => {
       { start: 1, end: 100 },
       { start: 1, end: 100 },
     ])
+  })
+})
+
+describe('the start pin beside a sale on one weekly bar', () => {
+  const LABEL = 20 // a label line and its gap, in pixels
+  // Pixels above its price: the top of a sale's label, the bottom of the pin (y grows downwards).
+  const saleTop = (sale: ChartMark) => -sale.symbolOffset![1] + ((sale.symbolSize as number) ?? MARK_SIZE) / 2 + LABEL
+  const pinBottom = (pin: ChartMark) => -(pin.symbolOffset?.[1] ?? 0) - (pin.symbolSize as number) / 2
+
+  it.each([
+    ['portrait', sellMark('20240308', 10.2, 0.5)],
+    ['landscape', sellMark('20240308', 10.2, 0.5, { offset: 6, size: 18 })],
+  ])('%s: the pin stands above the sale and its label, at the higher price', (_, sale) => {
+    const [pin, kept] = liftStartPin([switchStartMark('20240308', 10), sale], MARK_SIZE)
+    expect(kept).toBe(sale)
+    expect(pin.coord).toEqual(['20240308', 10.2])
+    expect(pinBottom(pin)).toBeGreaterThanOrEqual(saleTop(sale))
+  })
+
+  it.each([
+    ['a buy, drawn under its bar', buyMark('20240308', 9, 1)],
+    ['a sale on another bar', sellMark('20240315', 10.2, 1)],
+  ])('stays where it is beside %s', (_, other) => {
+    const pin = switchStartMark('20240308', 10)
+    expect(liftStartPin([pin, other], MARK_SIZE)).toEqual([pin, other])
   })
 })

@@ -3,7 +3,8 @@ import { beforeEach, describe, expect, it } from 'vitest'
 import { pages } from '../../app/navigation'
 import { storage } from '../../app/storage'
 import { nextDay, resetT, showEnd } from '../../pages/chart/run-flow'
-import { pickFraction, showTradeDialog } from '../../pages/chart/run-trades'
+import { pickFraction, showTradeDialog, tradeCustom } from '../../pages/chart/run-trades'
+import { createTrainingPage, isTrading } from '../../pages/chart/training-page'
 import { progressText } from '../../pages/chart/run-figures'
 import { closesToBars, recordingContext, runPage } from './run-page'
 
@@ -62,6 +63,27 @@ describe('the end of a run', () => {
     showEnd(context)
     nextDay(context)
     expect(Object.values(storage.get('allResults')).flat()).toHaveLength(1)
+    expect(progressText(page.currentIndex, page.totalTrainingDays)).toBe('进度 3/3')
+  })
+
+  it('trades nothing once ended, as when coming back from the summary, until a restart', () => {
+    const page = window()
+    const context = recordingContext(page)
+    storage.set('selectedData', bars)
+    for (let i = 0; i < 3; i++) nextDay(context)
+    expect(page.account.canBuy).toBe(true)
+    expect(isTrading(page)).toBe(false)
+    showTradeDialog(context, 'buy')
+    expect(page.dialog.side).toBeNull()
+    // A dialog left open when the run ended places no order either.
+    page.dialog.side = 'buy'
+    expect(pickFraction(context, 1)).toBe(false)
+    Object.assign(page.dialog, { side: 'buy', lots: '1' })
+    expect(tradeCustom(context)).toBe(false)
+    expect(page.dialog.side).toBeNull()
+    expect(page.account.transactions).toEqual([])
+    resetT(context)
+    expect(isTrading(page)).toBe(true)
   })
 
   it('ends at the first step when there is no bar to reveal', () => {
@@ -84,6 +106,21 @@ describe('restart', () => {
     expect(page.chartData.length).toBe(4)
     expect(page.account).toMatchObject({ balance: 500000, totalInvestment: 500000, stockHeld: 0, transactions: [], canBuy: true, canSell: false })
     expect(page.TtrainingData.length).toBe(4)
+  })
+
+  it('a window that never loaded (too little data) neither steps, trades nor restarts into another stock', () => {
+    const page = createTrainingPage('portrait', 100000)
+    const context = recordingContext(page)
+    storage.set('selectedData', bars) // left by an earlier run
+    expect(isTrading(page)).toBe(false)
+    nextDay(context)
+    showTradeDialog(context, 'buy')
+    resetT(context)
+    expect(page.dialog.side).toBeNull()
+    expect(page.chartData).toEqual([])
+    expect(storage.get('results')).toBe('')
+    expect(context.toasts).toEqual(['缓存数据无效，请重新加载'])
+    expect(progressText(page.currentIndex, page.totalTrainingDays)).toBe('进度 0/0')
   })
 
   it('refuses without the stored series', () => {

@@ -38,7 +38,7 @@ describe('progress dialog', () => {
     const dialog = challengeDialog(streak(0), targetResults(goals, lost))
     expect(dialog.progressText).toBe('本次训练目标未达成')
     expect(dialog.failedGoals).toEqual([
-      { title: '绝对收益', target: '5%', actual: '4.2%' },
+      { title: '绝对收益', target: '5%', actual: '4.20%' },
       { title: '盈亏比', target: '2:1', actual: '1.50:1' },
     ])
   })

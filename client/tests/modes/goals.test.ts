@@ -49,11 +49,14 @@ describe('getActualValue and the goal item text', () => {
     ['profitLossRatio', { profitLossRatio: '全胜' }, '全胜', '全胜'],
     ['profitLossRatio', { profitLossRatio: '2.5' }, '2.50', '2.50'],
     ['profitLossRatio', { profitLossRatio: 0 }, '0.00', '0.00'],
-    ['winRate', { winRate: 0 }, '0.0', '0.0%'],
-    ['winRate', { winRate: '66.67' }, '66.7', '66.7%'],
-    ['totalReturnRate', { totalReturnRate: -3.25 }, '-3.3', '-3.3%'],
-    ['maxDrawdown', { maxDrawdown: 'n/a' }, '0.0', '0.0%'],
-    ['maxDrawdown', null, '0.0', '0.0%'],
+    // Rates keep the two decimals the record and the summary's figures show (0.96, not 1.0).
+    ['winRate', { winRate: 0 }, '0.00', '0.00%'],
+    ['winRate', { winRate: '66.67' }, '66.67', '66.67%'],
+    ['totalReturnRate', { totalReturnRate: 5.1 }, '5.10', '5.10%'],
+    ['totalReturnRate', { totalReturnRate: -3.255 }, '-3.26', '-3.26%'],
+    ['maxDrawdown', { maxDrawdown: '0.96' }, '0.96', '0.96%'],
+    ['maxDrawdown', { maxDrawdown: 'n/a' }, '0.00', '0.00%'],
+    ['maxDrawdown', null, '0.00', '0.00%'],
   ] as const)('%s of %j → %s, shown %s', (name, record, actual, shown) => {
     expect(getActualValue(name, record)).toBe(actual)
     expect(goalItemActual(name, record)).toBe(shown)

@@ -10,12 +10,19 @@ const record = {
 } as unknown as ResultRecord
 
 describe('summary texts', () => {
-  it('shows the figures as stored, amounts in 万', () => {
+  it('shows rates with two decimals whether stored as numbers or text, amounts in 万, "全胜" alone', () => {
     expect(summaryView(record)).toEqual({
-      totalReturnRate: '-2.5%', returnRises: false, winRate: '0%', maxDrawdown: '0.00%',
+      totalReturnRate: '-2.50%', returnRises: false, winRate: '0.00%', maxDrawdown: '0.00%',
       period: '20240104 - 20240205', stock: '000001.SZ 平安银行', totalInvestment: '10.00万', netAssetValue: '9.75万',
-      trainingDays: '22', priceChange: '8.20%', priceAmplitude: '15.40%', tradeCount: '0次', profitLossRatio: '全胜:1',
+      trainingDays: '22', priceChange: '8.20%', priceAmplitude: '15.40%', tradeCount: '0次', profitLossRatio: '全胜',
     })
+  })
+
+  it.each([
+    ['1.5', '1.50:1'],
+    [0, '0.00:1'],
+  ])('a profit-loss ratio of %j shows as %s', (profitLossRatio, shown) => {
+    expect(summaryView({ ...record, profitLossRatio } as ResultRecord).profitLossRatio).toBe(shown)
   })
 
   it('a missing record leaves every figure empty', () => {
@@ -33,9 +40,9 @@ describe('summary texts', () => {
       record,
     )
     expect(items).toEqual([
-      { title: '最大回撤', achieved: true, actual: '0.0%', target: '目标0%' },
+      { title: '最大回撤', achieved: true, actual: '0.00%', target: '目标0%' },
       { title: '盈亏比', achieved: true, actual: '全胜', target: '目标2:1' },
-      { title: '交易胜率', achieved: false, actual: '0.0%', target: '目标60%' },
+      { title: '交易胜率', achieved: false, actual: '0.00%', target: '目标60%' },
     ])
   })
 })
