@@ -1,6 +1,7 @@
 // The training chart pages against the real service and its demo market: the chart draws the default
 // series in order, steps, switches to weekly bars, buys 50 %, sells 100 % and runs to the end, where
-// the summary opens; the same in landscape, and with the keyboard only.
+// the summary opens; the same in landscape, and with the keyboard only. An ended run and a window with
+// too little data trade nothing; the value lines follow the bar the chart shows.
 import { test, before, after } from 'node:test'
 import assert from 'node:assert/strict'
 import { artifactPath, openClientPage, readClientStorage, startStack, until } from './harness.mjs'
@@ -150,5 +151,85 @@ test('keyboard only: steps, buys 50 %, sells 100 % and runs to the end', async (
   const records = Object.values(book).flat()
   assert.equal(records.length, 1)
   assert.equal(records[0].tradeCount, 2)
+  await page.context().close()
+})
+
+// The values beside an indicator button, as shown ("MA3: 10.23").
+const valueLine = (page, button) => page.locator('.legend .row', { has: page.getByRole('button', { name: button }) }).locator('.value').allInnerTexts()
+const valueOf = async (page, button, name) => {
+  const item = (await valueLine(page, button)).map((text) => text.trim()).find((text) => text.startsWith(`${name}:`))
+  return item === undefined ? '' : item.slice(name.length + 1).trim()
+}
+const CLOSE = 2
+const averageClose = (bars) => bars.reduce((sum, bar) => sum + Number(bar[CLOSE]), 0) / bars.length
+
+test('an ended run trades nothing, also back from the summary, until it is restarted', async () => {
+  const page = await openChart('portrait')
+  const step = page.getByRole('button', { name: /天剩余/ })
+  await stepToTheEnd(page, step)
+  await page.getByRole('button', { name: '再次训练' }).click()
+  await page.waitForURL(/#\/pages\/chart\/portrait\?/)
+  const [, total] = await progress(page)
+  assert.deepEqual(await progress(page), [total, total], 'the progress stays at the last bar')
+  const buy = page.getByRole('button', { name: '买入', exact: true })
+  assert.equal(await buy.isDisabled(), true)
+  await buy.click({ force: true })
+  await page.keyboard.press('b')
+  assert.equal(await page.getByRole('dialog').count(), 0, 'no buy dialog after the end')
+  assert.equal(await page.getByText('交易记录（共0次）').count(), 1)
+
+  await page.getByRole('button', { name: /重新\s*开始/ }).click()
+  await page.getByText(/^进度 1\/\d+$/).waitFor()
+  assert.equal(await buy.isDisabled(), false)
+  await buy.click()
+  await page.getByRole('dialog', { name: '选择买入仓位' }).waitFor()
+  await page.context().close()
+})
+
+test('the value lines show the bar the chart shows: after a restart, and in weekly bars', async () => {
+  const page = await openChart('portrait')
+  await until(async () => (await valueOf(page, 'MA ▼', 'MA3')) !== '', 'the value lines')
+  const opening = await valueLine(page, 'MA ▼')
+  const step = page.getByRole('button', { name: /天剩余/ })
+  for (let i = 0; i < 5; i++) await step.click()
+  await until(async () => String(await valueLine(page, 'MA ▼')) !== String(opening), 'the values of the newest bar')
+  await page.getByRole('button', { name: /重新\s*开始/ }).click()
+  await until(async () => String(await valueLine(page, 'MA ▼')) === String(opening), 'the start bar’s values after the restart', 5000)
+
+  const daily = await readClientStorage(page, 'originalDailyData')
+  await page.getByRole('button', { name: '周K' }).click()
+  const weeks = await until(async () => {
+    const bars = await readClientStorage(page, 'newData')
+    return bars.length > 0 && bars.length < daily.length && bars
+  }, 'the weekly bars')
+  const weeklyMa3 = Number(await valueOf(page, 'MA ▼', 'MA3'))
+  assert.ok(Math.abs(weeklyMa3 - averageClose(weeks.slice(-3))) < 0.006, `MA3 ${weeklyMa3} of the last three weekly closes`)
+  await page.getByRole('button', { name: '日K' }).click()
+  await until(async () => String(await valueLine(page, 'MA ▼')) === String(opening), 'the daily values again')
+  await page.context().close()
+})
+
+test('a window with too little data shows no other stock and cannot be traded', async () => {
+  const page = await openChart('portrait') // leaves its values in the storage of this profile
+  const later = (days) => {
+    const date = new Date()
+    date.setDate(date.getDate() + days)
+    return ymd(date)
+  }
+  // Bars from 170 days before the start: only the last few trading days exist.
+  const short = `stockCode=000001.SZ&stockName=${encodeURIComponent('平安银行')}&startDate=${later(170)}&endDate=${later(200)}`
+  await page.goto(`${serve.origin}/index.html#/pages/chart/portrait?${short}`)
+  await page.reload()
+  await page.getByText('本次训练数据较少，返回重新开始').waitFor()
+  await page.getByRole('button', { name: '继续训练' }).click()
+  await page.getByText('进度 0/0').waitFor()
+  await new Promise((resolveWait) => setTimeout(resolveWait, 1000)) // past the 600 ms refresh of the value lines
+  assert.deepEqual((await valueLine(page, 'MA ▼')).map((text) => text.trim()), ['MA3:', 'MA5:', 'MA20:', 'MA60:'])
+  for (const name of ['买入', '卖出']) assert.equal(await page.getByRole('button', { name, exact: true }).isDisabled(), true, name)
+  assert.equal(await page.getByRole('button', { name: /天剩余/ }).isDisabled(), true)
+  await page.keyboard.press('b')
+  await page.keyboard.press('ArrowRight')
+  assert.equal(await page.getByRole('dialog').count(), 0, 'no buy dialog')
+  assert.equal(await page.getByText('进度 0/0').count(), 1, 'no step')
   await page.context().close()
 })

@@ -166,6 +166,20 @@ export async function readClientStorage(page, key) {
   }, key)
 }
 
+/** The service's copy of the record book, read with the signed-in user's own session. */
+export async function serviceBook(page) {
+  const user = await readClientStorage(page, 'userInfo')
+  const answer = await page.evaluate(async ([openid, token]) => {
+    const response = await fetch('http://127.0.0.1:8780/new_allResults.php', {
+      method: 'POST',
+      headers: { 'content-type': 'application/json', 'X-Session-Token': token },
+      body: JSON.stringify({ action: 'read', openid }),
+    })
+    return response.json()
+  }, [user.openid, user.session_token])
+  return JSON.parse(answer.allResults || '{}')
+}
+
 /** Writes a key straight into the client's IndexedDB store (read by the client at its next start). */
 export async function writeClientDatabase(page, key, value) {
   await page.evaluate(async ([k, v]) => {

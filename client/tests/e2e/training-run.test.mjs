@@ -1,9 +1,10 @@
 // A whole training run as a trader makes it, driven by what the pages show: log in, random mode,
 // goals, chart, buy 50 %, step, sell 100 %, step to the end; the summary judges the run, the
-// record reaches the service, and a restart replays the same window. Again in landscape.
+// record reaches the service, and a restart replays the same window. Again in landscape. When the
+// session ends and someone else signs up, the runs stay with their own account.
 import { test, before, after } from 'node:test'
 import assert from 'node:assert/strict'
-import { artifactPath, logIn, openClientPage, readClientStorage, startStack, until } from './harness.mjs'
+import { artifactPath, logIn, openClientPage, readClientStorage, serviceBook, startStack, until } from './harness.mjs'
 
 let stack, serve, browser, page
 const account = { name: `run${Date.now() % 1_000_000}`, password: 'secret-pass-1', nickname: '复盘交易员' }
@@ -20,20 +21,6 @@ after(() => stack?.stop())
 const heldLots = async () => Number((await page.getByText(/^持股:? ?[\d.]+手$/).innerText()).match(/([\d.]+)手/)[1])
 const onSummary = () => page.url().includes('#/pages/summary/summary')
 const chartQuery = () => Object.fromEntries(new URLSearchParams(new URL(page.url()).hash.split('?')[1]))
-
-/** The service's copy of the record book, read with the user's own session. */
-async function serviceBook() {
-  const user = await readClientStorage(page, 'userInfo')
-  const answer = await page.evaluate(async ([openid, token]) => {
-    const response = await fetch('http://127.0.0.1:8780/new_allResults.php', {
-      method: 'POST',
-      headers: { 'content-type': 'application/json', 'X-Session-Token': token },
-      body: JSON.stringify({ action: 'read', openid }),
-    })
-    return response.json()
-  }, [user.openid, user.session_token])
-  return JSON.parse(answer.allResults || '{}')
-}
 
 async function startRandomRun(layout) {
   await page.getByRole('button', { name: '首页' }).click()
@@ -77,7 +64,7 @@ test('portrait: a random run from the home page to the summary, on the service, 
   assert.equal(last.selectedTargets.length, 4)
   const book = await readClientStorage(page, 'allResults')
   assert.ok(Object.values(book).flat().some((r) => r.session_id === last.session_id), 'filed in the record book')
-  await until(async () => Object.values(await serviceBook()).flat().some((r) => r.session_id === last.session_id),
+  await until(async () => Object.values(await serviceBook(page)).flat().some((r) => r.session_id === last.session_id),
     'the record on the service (uploaded 3 s after the change)', 15000)
   const user = await readClientStorage(page, 'userInfo')
   assert.equal(user.trainCount, 1)
@@ -108,4 +95,42 @@ test('landscape: the orientation chosen in the settings opens the landscape char
   await page.getByText('核心表现指标').waitFor()
   const user = await readClientStorage(page, 'userInfo')
   assert.equal(user.trainCount, 2)
+})
+
+test('records stay with the account that made them when its session ends and another signs up', async () => {
+  const runner = await readClientStorage(page, 'userInfo')
+  const own = Object.values(await readClientStorage(page, 'allResults')).flat().map((r) => r.session_id)
+  assert.equal(own.length, 2)
+
+  // The service stops accepting the runner's session (as when it expires).
+  await page.evaluate(() => {
+    const user = JSON.parse(localStorage.getItem('userInfo'))
+    localStorage.setItem('userInfo', JSON.stringify({ ...user, session_token: 'expired' }))
+  })
+  await page.goto(`${serve.origin}/index.html#/pages/index/index`)
+  await page.reload()
+  await page.getByText('登录已过期，请重新登录').waitFor()
+  await page.getByRole('button', { name: '微信登录' }).first().waitFor()
+  assert.equal(await readClientStorage(page, 'allResults'), '', 'the book leaves with its account')
+  const waiting = (await readClientStorage(page, 'uploadQueue'))[runner.openid] ?? []
+  assert.ok(waiting.length > 0, 'the runner’s records wait for the runner')
+
+  const other = { name: `oth${Date.now() % 1_000_000}`, password: 'secret-pass-2', nickname: '隔壁交易员' }
+  await logIn(page, serve, other, 'signup')
+  await until(async () => typeof (await readClientStorage(page, 'allResults')) === 'object', 'the new user’s book read back')
+  await new Promise((resolveWait) => setTimeout(resolveWait, 4000)) // past the delayed book upload
+  const foreign = (book) => Object.values(book).flat().filter((r) => own.includes(r.session_id) || r.openid === runner.openid)
+  assert.deepEqual(foreign(await serviceBook(page)), [], 'nothing of the runner on the other account')
+  assert.deepEqual(foreign(await readClientStorage(page, 'allResults')), [])
+  assert.ok(((await readClientStorage(page, 'uploadQueue'))[runner.openid] ?? []).length > 0, 'still waiting for the runner')
+
+  await page.getByRole('button', { name: '我的' }).click()
+  await page.getByRole('button', { name: '退出登录' }).click()
+  await page.getByText('已退出登录').waitFor()
+  await logIn(page, serve, account, 'signin')
+  await until(async () => {
+    const back = Object.values(await serviceBook(page)).flat().map((r) => r.session_id)
+    return own.every((id) => back.includes(id))
+  }, 'the runner’s records on the runner’s book', 15000)
+  assert.equal((await readClientStorage(page, 'uploadQueue'))[runner.openid], undefined, 'the queue drained')
 })
