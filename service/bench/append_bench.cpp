@@ -20,7 +20,7 @@ namespace http = beast::http;
 using nlohmann::json;
 
 // A record of the size a real run makes: goals, figures and a dozen trades.
-std::string result_record(const std::string& session_id) {
+std::string result_record(const std::string& session_id, const std::string& openid) {
     json trades = json::array();
     for (int i = 0; i < 12; ++i) {
         trades.push_back({{"date", "202401" + std::to_string(10 + i)},
@@ -38,7 +38,7 @@ std::string result_record(const std::string& session_id) {
     nlohmann::ordered_json record;
     record["selectedTargets"] = targets;
     record["session_id"] = session_id;
-    record["openid"] = "bench";
+    record["openid"] = openid;
     record["newstartDate"] = "20230706";
     record["startDate"] = "20240102";
     record["endDate"] = "20240202";
@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
             const json body = {{"action", "append"},
                                {"openid", user.openid},
                                {"userid", user.userid},
-                               {"result", result_record(id)}};
+                               {"result", result_record(id, user.openid)}};
             http::request<http::string_body> request(http::verb::post, "/new_allResults.php", 11);
             request.set(http::field::host, "127.0.0.1");
             request.set(http::field::content_type, "application/json");

@@ -28,8 +28,10 @@ TEST(Durability, EveryAnsweredAppendSurvivesSigkill) {
         for (int i = 0; !down; ++i) {
             const std::string id =
                 std::to_string(1700000000 + i) + "-l" + std::to_string(lane) + "abc";
-            const json result = {
-                {"session_id", id}, {"stockCode", "000001.SZ"}, {"totalReturnRate", i}};
+            const json result = {{"session_id", id},
+                                 {"openid", user.openid},
+                                 {"stockCode", "000001.SZ"},
+                                 {"totalReturnRate", i}};
             try {
                 const auto answer = post_json(port, "/new_allResults.php",
                                               {{"action", "append"},

@@ -220,12 +220,14 @@ TEST_F(LoginFlow, PlayerInfoShowsPublicProfilesOfUsersAndBots) {
 
 TEST_F(LoginFlow, ADeletedAccountLosesItsSessionsAndData) {
     const auto alice = sign_up(port(), "alice5");
-    post_json(port(), "/new_allResults.php",
-              {{"action", "append"},
-               {"openid", alice.openid},
-               {"userid", alice.userid},
-               {"result", R"({"session_id":"1700000000-abcde","stockCode":"000001.SZ"})"}},
-              alice.token_header());
+    post_json(
+        port(), "/new_allResults.php",
+        {{"action", "append"},
+         {"openid", alice.openid},
+         {"userid", alice.userid},
+         {"result",
+          nlohmann::json{{"session_id", "1700000000-abcde"}, {"openid", alice.openid}}.dump()}},
+        alice.token_header());
     const auto deleted =
         post_json(port(), "/del_user.php", {{"openid", alice.openid}}, alice.token_header());
     EXPECT_TRUE(deleted.json().value("success", false));

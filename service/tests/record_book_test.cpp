@@ -9,12 +9,11 @@ namespace {
 
 using nlohmann::json;
 
-json record(const std::string& session_id, const std::string& start = "20240102") {
+json record(const std::string& session_id, const std::string& openid) {
     // Field order matters to the client: it is kept as sent.
     return json::parse(
-        R"({"selectedTargets":"","session_id":")" + session_id +
-        R"(","openid":"x","newstartDate":"20230706","startDate":")" + start +
-        R"(","endDate":"20240202","stockName":"平安银行","stockCode":"000001.SZ","totalReturnRate":3.5,"transactions":[]})");
+        R"({"selectedTargets":"","session_id":")" + session_id + R"(","openid":")" + openid +
+        R"(","newstartDate":"20230706","startDate":"20240102","endDate":"20240202","stockName":"平安银行","stockCode":"000001.SZ","totalReturnRate":3.5,"transactions":[]})");
 }
 
 class RecordBook : public ::testing::Test {
@@ -28,6 +27,9 @@ class RecordBook : public ::testing::Test {
         return post_json(service.port(), "/new_allResults.php", body, user.token_header());
     }
     std::string read_book() { return call({{"action", "read"}}).json()["allResults"]; }
+    json record(const std::string& session_id) {
+        return service_test::record(session_id, user.openid);
+    }
 };
 
 TEST_F(RecordBook, SaveReplacesTheBookAndReadGivesItBackAsSent) {
@@ -87,6 +89,40 @@ TEST_F(RecordBook, ReadIncrementalSendsOnlyTheRecordsTheClientLacks) {
     EXPECT_EQ(json::parse(big.json()["new_results"].get<std::string>()).size(), 2u);
 }
 
+TEST_F(RecordBook, RecordsOfAnotherAccountAreRefusedAndChangeNothing) {
+    const SignedIn other = sign_up(service.port(), "neighbour");
+    const std::string book = R"({"20240105":[)" + record("1704412800-aaaaa").dump() + "]}";
+    call({{"action", "save"}, {"allResults", book}});
+
+    json numbered = record("1704412900-ddddd");
+    numbered["openid"] = 7;
+    json nameless = record("1704412900-eeeee");
+    nameless.erase("openid");
+    const std::string theirs = service_test::record("1704412900-bbbbb", other.openid).dump();
+    const std::vector<std::pair<const char*, json>> foreign = {
+        {"book holding another account's record",
+         {{"action", "save"},
+          {"allResults",
+           R"({"20240106":[)" + record("1704499200-ccccc").dump() + "," + theirs + "]}"}}},
+        {"book holding a record named by a number",
+         {{"action", "save"}, {"allResults", R"({"20240106":[)" + numbered.dump() + "]}"}}},
+        {"append of another account's record", {{"action", "append"}, {"result", theirs}}},
+        {"append of a record naming nobody", {{"action", "append"}, {"result", nameless.dump()}}},
+    };
+    for (const auto& [what, body] : foreign) {
+        const auto answer = call(body);
+        EXPECT_EQ(answer.status, 200u) << what;
+        EXPECT_EQ(answer.json().value("status", ""), "error") << what;
+        EXPECT_EQ(answer.json().value("message", ""), "训练记录不属于当前账号") << what;
+    }
+    EXPECT_EQ(read_book(), book);
+
+    // Books read back from the service may hold records naming nobody: they stay the caller's.
+    const std::string older = R"({"20240107":[)" + nameless.dump() + "]}";
+    EXPECT_EQ(call({{"action", "save"}, {"allResults", older}}).json()["status"], "success");
+    EXPECT_EQ(read_book(), older);
+}
+
 TEST_F(RecordBook, BadInputIsRefusedAndChangesNothing) {
     const std::string book = R"({"20240105":[)" + record("1704412800-aaaaa").dump() + "]}";
     call({{"action", "save"}, {"allResults", book}});
@@ -98,7 +134,8 @@ TEST_F(RecordBook, BadInputIsRefusedAndChangesNothing) {
         {"book as a number", {{"action", "save"}, {"allResults", 5}}},
         {"missing book", {{"action", "save"}}},
         {"append without session id",
-         {{"action", "append"}, {"result", R"({"stockCode":"000001.SZ"})"}}},
+         {{"action", "append"},
+          {"result", json{{"openid", user.openid}, {"stockCode", "000001.SZ"}}.dump()}}},
         {"append of broken JSON", {{"action", "append"}, {"result", "{"}}},
         {"ids that are not a list", {{"action", "read_incremental"}, {"existing_ids", "{}"}}},
         {"unknown action", {{"action", "drop"}}},

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "core/dates.h"
 #include "core/text.h"
@@ -26,13 +27,30 @@ bool valid_session_id(std::string_view id) {
            !core::has_control_characters(id);
 }
 
+// Absent and empty count as naming nobody; anything but text names no account at all.
+std::optional<std::string> openid_of(const ordered_json& record) {
+    const auto it = record.find("openid");
+    if (it == record.end() || it->is_null()) return std::string{};
+    if (!it->is_string()) return std::nullopt;
+    return it->get<std::string>();
+}
+
+bool belongs_to(const ordered_json& record, std::string_view owner, bool ownerless_accepted) {
+    const auto openid = openid_of(record);
+    if (!openid) return false;
+    return *openid == owner || (openid->empty() && ownerless_accepted);
+}
+
+constexpr const char* kForeignRecord = "训练记录不属于当前账号";
+
 std::string compact(const ordered_json& value) {
     return value.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
 }
 
 }  // namespace
 
-core::Result<std::vector<store::StoredResult>> book_rows(std::string_view all_results) {
+core::Result<std::vector<store::StoredResult>> book_rows(std::string_view all_results,
+                                                         std::string_view owner) {
     std::vector<store::StoredResult> rows;
     if (core::trim(all_results).empty()) return rows;
     const auto book = ordered_json::parse(all_results, nullptr, false);
@@ -44,6 +62,7 @@ core::Result<std::vector<store::StoredResult>> book_rows(std::string_view all_re
         const ordered_json list = value.is_array() ? value : ordered_json::array({value});
         for (const auto& record : list) {
             if (!record.is_object()) return core::Failure{"训练记录格式不正确"};
+            if (!belongs_to(record, owner, true)) return core::Failure{kForeignRecord};
             std::string id = session_id_of(record);
             if (!id.empty() && !valid_session_id(id)) return core::Failure{"session_id 格式不正确"};
             rows.push_back({key, std::move(id), compact(record)});
@@ -72,9 +91,11 @@ std::string book_text(const std::vector<store::StoredResult>& rows) {
     return text;
 }
 
-core::Result<store::StoredResult> appended_row(std::string_view result, long long now) {
+core::Result<store::StoredResult> appended_row(std::string_view result, std::string_view owner,
+                                               long long now) {
     const auto record = ordered_json::parse(result, nullptr, false);
     if (record.is_discarded() || !record.is_object()) return core::Failure{"训练记录格式不正确"};
+    if (!belongs_to(record, owner, false)) return core::Failure{kForeignRecord};
     std::string id = session_id_of(record);
     if (!valid_session_id(id)) return core::Failure{"训练记录缺少 session_id"};
     // "<unix seconds>-<5 characters>": the run's completion time decides the book's date.

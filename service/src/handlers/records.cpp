@@ -20,12 +20,12 @@ Response success(nlohmann::ordered_json body = nlohmann::ordered_json::object())
     return server::json_reply(answer);
 }
 
-Response save(ServiceContext& context, std::int64_t user_id, const Request& request) {
+Response save(ServiceContext& context, const store::UserRecord& user, const Request& request) {
     const auto text = request.fields.text("allResults");
     if (!text) return server::failure_reply("缺少 allResults");
-    auto rows = book_rows(*text);
+    auto rows = book_rows(*text, user.openid);
     if (!rows) return server::failure_reply(rows.error());
-    context.store.records->replace_book(user_id, *rows);
+    context.store.records->replace_book(user.id, *rows);
     return success({{"count", rows->size()}});
 }
 
@@ -33,12 +33,12 @@ Response read(ServiceContext& context, std::int64_t user_id) {
     return success({{"allResults", book_text(context.store.records->read_book(user_id))}});
 }
 
-Response append(ServiceContext& context, std::int64_t user_id, const Request& request) {
+Response append(ServiceContext& context, const store::UserRecord& user, const Request& request) {
     const auto text = request.fields.text("result");
     if (!text) return server::failure_reply("缺少 result");
-    auto row = appended_row(*text, context.now());
+    auto row = appended_row(*text, user.openid, context.now());
     if (!row) return server::failure_reply(row.error());
-    const bool added = context.store.records->append_result(user_id, *row);
+    const bool added = context.store.records->append_result(user.id, *row);
     return success({{"added", added}});
 }
 
@@ -53,11 +53,11 @@ Response record_book(ServiceContext& context, const Request& request) {
     auto caller = identify_caller(context, request);
     if (!caller.user) return caller.refusal;
     const auto action = request.fields.text("action").value_or("");
-    const std::int64_t user_id = caller.user->id;
-    if (action == "save") return save(context, user_id, request);
-    if (action == "read") return read(context, user_id);
-    if (action == "append") return append(context, user_id, request);
-    if (action == "read_incremental") return read_incremental(context, user_id, request);
+    const store::UserRecord& user = *caller.user;
+    if (action == "save") return save(context, user, request);
+    if (action == "read") return read(context, user.id);
+    if (action == "append") return append(context, user, request);
+    if (action == "read_incremental") return read_incremental(context, user.id, request);
     return server::failure_reply("未知的操作");
 }
 
