@@ -55,6 +55,7 @@ export function queueRecords(owner: string, records: readonly QueuedRecord[]): v
 export function takeQueued(owner: string): QueuedRecord[] {
   const queue = readUploadQueue()
   const taken = queue[owner] ?? []
+  if (taken.length === 0) return taken
   delete queue[owner]
   storeQueue(queue)
   return taken
