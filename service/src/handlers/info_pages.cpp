@@ -23,15 +23,10 @@ constexpr InfoPage kPages[] = {
      "<p>欢迎使用澄岳训练营。使用本程序即表示你同意本协议。</p>"
      "<h2>一、服务内容</h2><p>本程序提供基于历史行情的模拟交易训练、对战、比赛、报告与积分等功能。"
      "所有交易均为模拟，不涉及真实资金。</p>"
-     "<h2>二、账号</"
-     "h2><p>你应妥善保管账号与密码，并对账号下的行为负责。请勿冒用他人身份或干扰服务运行。</p>"
+     "<h2>二、账号</h2><p>你应妥善保管账号与密码，并对账号下的行为负责。请勿冒用他人身份或干扰服务运行。</p>"
      "<h2>三、积分</h2><p>积分只用于程序内的活动与比赛，不能兑换现金。</p>"
-     "<h2>四、免责</"
-     "h2><p>"
-     "训练内容与报告仅供学习参考，不构成投资建议。因使用本程序作出的投资决定，风险由你自行承担。</"
-     "p>"
-     "<h2>五、变更与终止</h2><p>你可以随时在「我的 → "
-     "训练设置」中注销账号。注销后账号数据将被删除。</p>"},
+     "<h2>四、免责</h2><p>训练内容与报告仅供学习参考，不构成投资建议。因使用本程序作出的投资决定，风险由你自行承担。</p>"
+     "<h2>五、变更与终止</h2><p>你可以随时在「我的 → 训练设置」中注销账号。注销后账号数据将被删除。</p>"},
     {"legal/privacy.html", "隐私政策",
      "<p>我们重视你的隐私。本政策说明本程序收集哪些信息以及如何使用。</p>"
      "<h2>一、我们保存的信息</h2><p>账号名、昵称、头像地址、个人签名、训练设置与训练记录。"
@@ -39,12 +34,10 @@ constexpr InfoPage kPages[] = {
      "<h2>二、用途</h2><p>这些信息只用于在不同设备间同步你的训练记录与设置、生成训练报告、"
      "计算排行与积分。</p>"
      "<h2>三、存储位置</h2><p>训练数据保存在本机程序的存储中，并同步到你所登录的训练服务。</p>"
-     "<h2>四、删除</h2><p>在「我的 → 训练设置 → "
-     "账户注销」中注销后，服务中的账号与全部训练数据将被删除。</p>"},
+     "<h2>四、删除</h2><p>在「我的 → 训练设置 → 账户注销」中注销后，服务中的账号与全部训练数据将被删除。</p>"},
     {"legal/user.html", "用户协议",
      "<p>本协议约定你与澄岳训练营之间关于使用本程序的权利与义务。</p>"
-     "<h2>一、合理使用</h2><p>请勿利用程序漏洞获取积分或排名，请勿发布违法或侵害他人权益的内容。</"
-     "p>"
+     "<h2>一、合理使用</h2><p>请勿利用程序漏洞获取积分或排名，请勿发布违法或侵害他人权益的内容。</p>"
      "<h2>二、模拟训练</h2><p>程序中的一切交易均为基于历史行情的模拟，收益与亏损均不真实发生。</p>"
      "<h2>三、协议更新</h2><p>协议更新后继续使用本程序，即表示你接受更新后的协议。</p>"},
 };
@@ -56,11 +49,10 @@ constexpr const char* kStyle =
     "h1{font-size:22px;color:#1a6df8}h2{font-size:17px;margin:22px 0 6px}p{margin:8px 0}";
 
 std::string page_html(const InfoPage& page) {
-    return std::string(
-               "<!DOCTYPE html><html lang=\"zh-CN\"><head><meta charset=\"utf-8\">"
-               "<meta name=\"viewport\" content=\"width=device-width,initial-scale=1\"><title>") +
-           page.title + "</title><style>" + kStyle + "</style></head><body><main><h1>" +
-           page.title + "</h1>" + page.body + "</main></body></html>";
+    return std::string("<!DOCTYPE html><html lang=\"zh-CN\"><head><meta charset=\"utf-8\">"
+                       "<meta name=\"viewport\" content=\"width=device-width,initial-scale=1\"><title>") +
+           page.title + "</title><style>" + kStyle + "</style></head><body><main><h1>" + page.title +
+           "</h1>" + page.body + "</main></body></html>";
 }
 
 // Shown inside the client's article view, so the client's origins may frame them; nobody else.
@@ -70,9 +62,9 @@ server::Response frameable_page(const InfoPage& page, const ServiceContext& cont
     server::Response response;
     response.content_type = "text/html; charset=utf-8";
     response.body = page_html(page);
-    response.headers.emplace_back(
-        "Content-Security-Policy",
-        "default-src 'none'; style-src 'unsafe-inline'; frame-ancestors " + ancestors);
+    response.headers.emplace_back("Content-Security-Policy",
+                                  "default-src 'none'; style-src 'unsafe-inline'; frame-ancestors " +
+                                      ancestors);
     return response;
 }
 
@@ -80,9 +72,8 @@ server::Response frameable_page(const InfoPage& page, const ServiceContext& cont
 
 void add_info_page_routes(server::Router& router, ServiceContext& context) {
     for (const auto& page : kPages) {
-        router.on_get(page.path, [&context, &page](const server::Request&) {
-            return frameable_page(page, context);
-        });
+        router.on_get(page.path,
+                      [&context, &page](const server::Request&) { return frameable_page(page, context); });
     }
 }
 
