@@ -68,9 +68,9 @@ store::StockData stock_data(const std::string& code, StockRows rows, const Known
     if (name.empty()) name = stored ? stored->name : code.substr(0, 6);
     if (spell.empty())
         spell = stored && stored->name == name ? stored->cnspell : market::pinyin_initials(name);
+    data.stock = {code, market::clean_name(name), spell, *market::board_of(code), {}, "import"};
     // The industry is the stock's theme: a fact of the listing, unlike a guessed concept.
-    data.stock = {code,    market::clean_name(name), spell, *market::board_of(code), rows.industry,
-                  "import"};
+    data.stock.theme = std::move(rows.industry);
     data.bars = std::move(rows.bars);
     return data;
 }
