@@ -5,7 +5,7 @@ import assert from 'node:assert/strict'
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
-import { artifactPath, logIn, openClientPage, startStack } from './harness.mjs'
+import { artifactPath, logIn, openClientPage, startStack, writeClientDatabase } from './harness.mjs'
 
 const DATA_END = '20220114'
 // Weekly moves in the last week: two stocks rose, one fell.
@@ -69,11 +69,16 @@ async function chartHasData() {
   assert.equal(await page.getByText('本次训练数据较少，返回重新开始').count(), 0)
 }
 
-test('the home page says how far the data reaches, and no count of nobody', async () => {
+test('the home page says how far the data reaches after an import, and no count of nothing', async () => {
+  // Lines cached an hour ago, before the import: they no longer tell the truth.
+  const before = { timestamp: Date.now() - 3_600_000, data: ['🔥 行情数据已更新至 2026-12-14'] }
+  await page.evaluate((cache) => localStorage.setItem('marquee_cache', JSON.stringify(cache)), before)
+  await writeClientDatabase(page, 'marquee_cache', before)
   await page.goto(`${stack.serve.origin}/index.html#/pages/index/index`)
   await page.reload()
   await page.getByText('行情数据已更新至 2022-01-14').first().waitFor()
-  assert.equal(await page.getByText(/已有 0 位学员/).count(), 0)
+  assert.equal(await page.getByText('行情数据已更新至 2026-12-14').count(), 0)
+  assert.equal(await page.getByText(/完成 0 次训练/).count(), 0)
 })
 
 test('精选 and 自选 with 最近1月 train the last month of the data', async () => {
