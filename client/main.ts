@@ -3,7 +3,7 @@
 import { createApp } from 'vue'
 import { app } from './app/app'
 import { addressOptions } from './app/invite'
-import { pages } from './app/navigation'
+import { followBrowserHistory, pages } from './app/navigation'
 import { NavigationError } from './app/navigation/page-stack'
 import { initStorage, onStorageFull } from './app/storage'
 import { showModal, showToast } from './app/ui'
@@ -22,6 +22,8 @@ function reportStorageFull(error: unknown): void {
   })
 }
 
+const unknownPage = () => showToast({ title: '页面不存在', icon: 'none' })
+
 function openInitialPage(): void {
   const route = location.hash.replace(/^#/, '') || '/'
   try {
@@ -29,13 +31,14 @@ function openInitialPage(): void {
   } catch (error) {
     if (!(error instanceof NavigationError)) throw error
     pages.relaunch('/')
-    showToast({ title: '页面不存在', icon: 'none' })
+    unknownPage()
   }
 }
 
 async function start(): Promise<void> {
   await initStorage()
   onStorageFull(reportStorageFull)
+  followBrowserHistory(unknownPage)
   openInitialPage()
   const options = addressOptions(location.href)
   app.onLaunch(options)

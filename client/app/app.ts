@@ -1,7 +1,7 @@
 // The application object every page can reach: device sizes, the signed-in user, the launch,
 // show and hide hooks, and the delayed uploads of the user's data.
 import type { ResultsHooks } from '../common/results-hooks'
-import { findBattleCode, findInviteCode, mayRouteBattle, type LaunchOptions } from './invite'
+import { findBattleCode, findInviteCode, mayRouteBattle, withoutBattleCode, type LaunchOptions } from './invite'
 import { pages, redirectTo } from './navigation'
 import { onSessionRefused } from './request'
 import { fetchSettings, uploadUserInfoToServer, updatesettings } from './service-calls'
@@ -142,9 +142,23 @@ class App {
     if (!mayRouteBattle(code, this._routedBattleCode, this._lastBattleRouteAt, now)) return
     this._lastBattleRouteAt = now
     this._routedBattleCode = code
-    storage.set('pendingBattleCode', code)
-    if (pages.current) redirectTo(`/pages/p/prematch/prematch?mode=invite&code=${encodeURIComponent(code)}`)
+    if (!pages.current) {
+      storage.set('pendingBattleCode', code)
+      return
+    }
+    // The code is used once: it travels on in the matching page's address and is kept nowhere
+    // else, so a later start opens the home page again.
+    storage.remove('pendingBattleCode')
+    dropBattleCodeFromAddress()
+    redirectTo(`/pages/p/prematch/prematch?mode=invite&code=${encodeURIComponent(code)}`)
   }
+}
+
+/** A reload of the window must not take the code again. */
+function dropBattleCodeFromAddress(): void {
+  if (typeof location === 'undefined') return
+  const href = withoutBattleCode(location.href)
+  if (href !== location.href) history.replaceState(history.state, '', href)
 }
 
 export type { App }

@@ -80,3 +80,11 @@ export function addressOptions(href: string): LaunchOptions {
   }
   return { path: q < 0 ? hash : hash.slice(0, q), query, url: href }
 }
+
+/** The address without a `battle_code` in its page query (the hash is kept as it is). */
+export function withoutBattleCode(href: string): string {
+  const url = new URL(href)
+  if (!url.searchParams.has('battle_code')) return href
+  url.searchParams.delete('battle_code')
+  return url.href
+}

@@ -1,4 +1,5 @@
-// News lines of the home page: placeholders filled from the item's data, cached for 3 hours.
+// News lines of the home page: placeholders filled from the item's data, cached for 3 hours or
+// until the service's data moves (a line tells how far it reaches).
 import { request } from './request'
 import { storage } from './storage'
 
@@ -13,6 +14,8 @@ export interface MarqueeItem {
 export interface MarqueeCache {
   timestamp: number
   data: string[]
+  /** The service's last day with bars when the lines were fetched ("YYYYMMDD" or ""). */
+  dataEnd?: string
 }
 
 /** "{icon}{name}获得{value}" with name = 张三 → "🔥张三获得". */
@@ -30,11 +33,12 @@ export function marqueeLine(item: MarqueeItem): string {
   }
 }
 
-export function freshCache(cache: unknown, now: number): MarqueeCache | null {
+export function freshCache(cache: unknown, now: number, dataEnd = ''): MarqueeCache | null {
   if (!cache || typeof cache !== 'object') return null
   const { timestamp, data } = cache as MarqueeCache
   if (typeof timestamp !== 'number' || !Array.isArray(data)) return null
-  return now - timestamp < MARQUEE_MAX_AGE_MS ? { timestamp, data } : null
+  if (((cache as MarqueeCache).dataEnd ?? '') !== dataEnd) return null
+  return now - timestamp < MARQUEE_MAX_AGE_MS ? { timestamp, data, dataEnd } : null
 }
 
 function itemsOf(answer: Record<string, unknown>): MarqueeItem[] {
@@ -44,12 +48,17 @@ function itemsOf(answer: Record<string, unknown>): MarqueeItem[] {
 }
 
 /**
- * Shows the lines through `show` while `visible()` holds: from a fresh cache, else from the
- * service (and cached), else from a stale cache.
+ * Shows the lines through `show` while `visible()` holds: from a cache that is fresh and of the
+ * same data, else from the service (and cached), else from a stale cache.
  */
-export async function loadMarquee(show: (lines: string[]) => void, visible: () => boolean, now = Date.now()): Promise<void> {
+export async function loadMarquee(
+  show: (lines: string[]) => void,
+  visible: () => boolean,
+  now = Date.now(),
+  dataEnd = '',
+): Promise<void> {
   const stored = storage.get(CACHE_KEY)
-  const fresh = freshCache(stored, now)
+  const fresh = freshCache(stored, now, dataEnd)
   if (fresh) {
     if (visible()) show(fresh.data)
     return
@@ -58,7 +67,7 @@ export async function loadMarquee(show: (lines: string[]) => void, visible: () =
     const answer = await request({ url: 'marquee.php' })
     if (answer?.code !== 200 || !visible()) return
     const lines = itemsOf(answer).map(marqueeLine)
-    storage.set(CACHE_KEY, { timestamp: now, data: lines })
+    storage.set(CACHE_KEY, { timestamp: now, data: lines, dataEnd })
     show(lines)
   } catch {
     if (stored && Array.isArray(stored.data) && visible()) show(stored.data)

@@ -20,6 +20,8 @@ export interface StockListEntry {
 interface StoredStockList {
   version: string
   stocks: StockListEntry[]
+  /** The service's last day with bars, "YYYYMMDD"; "" while unknown. */
+  dataEnd?: string
 }
 
 export const STOCK_LIST_KEY = 'stockList'
@@ -62,6 +64,12 @@ export class LocalStockList {
     return this.list().length > 0
   }
 
+  /** The last day the service has bars for ("YYYYMMDD"), as of the last answer; "" while unknown. */
+  dataEnd(): string {
+    this.list()
+    return this.loaded?.dataEnd ?? ''
+  }
+
   /** Up to `limit` entries, in list order, whose code, name or pinyin initials contain the text. */
   search(query: string, limit: number = SEARCH_LIMIT): StockHit[] {
     const needle = query.trim().toLowerCase()
@@ -102,12 +110,15 @@ export class LocalStockList {
     const held = readStored(this.key)
     const answer = await request({ url: 'stock_list.php', data: held ? { version: held.version } : {} })
     if (answer?.code !== 0 || typeof answer.version !== 'string') throw new Error('股票列表应答无效')
+    // New bars move the data's end without changing the list, so it is read from either answer.
+    const dataEnd = text(answer.data_end)
     if (answer.unchanged === true && held && held.version === answer.version) {
-      this.loaded = held
+      this.loaded = { ...held, dataEnd }
+      if (held.dataEnd !== dataEnd) storage.set(this.key, this.loaded)
       return
     }
     if (!Array.isArray(answer.stocks)) throw new Error('股票列表应答无效')
-    const fresh: StoredStockList = { version: answer.version, stocks: normalizeStocks(answer.stocks) }
+    const fresh: StoredStockList = { version: answer.version, stocks: normalizeStocks(answer.stocks), dataEnd }
     storage.set(this.key, fresh)
     this.loaded = fresh
   }
@@ -119,3 +130,4 @@ export const hasLocalStocks = (): boolean => localStocks.has()
 export const searchLocalStock = (text: string, limit: number = SEARCH_LIMIT): StockHit[] => localStocks.search(text, limit)
 export const randomLocalStock = (random?: () => number): StockHit | null => localStocks.random(random)
 export const refreshStockList = (): Promise<void> => localStocks.refresh()
+export const stockDataEnd = (): string => localStocks.dataEnd()

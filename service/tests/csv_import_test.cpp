@@ -163,7 +163,7 @@ TEST_F(CsvImport, AFileThatCannotBeReadIsRefusedWholeAndTheRestGoesIn) {
     EXPECT_EQ(import({unknown, nameless, dir.path() / "missing.csv", good}, &output), 1);
     EXPECT_NE(output.find("weird.csv: 无法识别的表头"), std::string::npos) << output;
     EXPECT_NE(output.find("bars.csv: 无法从文件名确定股票代码"), std::string::npos) << output;
-    EXPECT_NE(output.find("missing.csv: 无法读取文件"), std::string::npos) << output;
+    EXPECT_NE(output.find("missing.csv: 找不到文件"), std::string::npos) << output;
     ServiceProcess service(database);
     const auto list = http_get(service.port(), "/stock_list.php").json()["stocks"];
     ASSERT_EQ(list.size(), 1u);

@@ -1,25 +1,66 @@
 // Navigation for pages: one page stack for the client, the address kept in the hash, and the
 // hooks a page registers from its setup.
 import { inject, type InjectionKey } from 'vue'
-import { PageStack, type HookName, type PageInstance } from './page-stack'
-import type { Query } from './routes'
+import { AddressHistory } from './address-history'
+import { HOME_ROUTE } from './page-map'
+import { NavigationError, PageStack, type HookName, type PageInstance } from './page-stack'
+import { formatUrl, parseUrl, type Query } from './routes'
 
 export type { PageInstance } from './page-stack'
 export type { Query } from './routes'
 
-function syncAddress(url: string): void {
-  if (typeof history === 'undefined') return
-  // One history entry: the page stack, not the browser, decides what "back" means.
-  history.replaceState(history.state, '', `${location.pathname}${location.search}#${url}`)
+let address: AddressHistory | null = null
+
+export const pages = new PageStack((url, change, depth) => address?.stackChanged(url, change, depth))
+
+const addressOf = (page: PageInstance | undefined) => page && formatUrl({ route: page.route, query: page.query })
+
+/** The route part of the window's address, in the stack's own form. */
+function shownAddress(): string {
+  return formatUrl(parseUrl(location.hash.replace(/^#/, '') || '/'))
 }
 
-export const pages = new PageStack(syncAddress)
+/**
+ * Keeps the window's history and the page stack together from now on; `unknownPage` runs when the
+ * address names no page.
+ */
+export function followBrowserHistory(unknownPage: () => void): void {
+  address = new AddressHistory(
+    history,
+    {
+      depth: () => pages.pages.length,
+      addressAt: (depth) => addressOf(pages.pages[depth - 1]),
+      back: (count) => pages.back(count),
+      open: (url) => {
+        try {
+          pages.push(url)
+          return true
+        } catch (error) {
+          if (error instanceof NavigationError) return false
+          throw error
+        }
+      },
+    },
+    (url) => `${location.pathname}${location.search}#${url}`,
+  )
+  const follow = () => {
+    if (!address!.addressChanged(shownAddress())) unknownPage()
+  }
+  window.addEventListener('popstate', follow)
+  window.addEventListener('hashchange', follow)
+}
 
 export const navigateTo = (url: string) => pages.push(url)
 export const redirectTo = (url: string) => pages.replace(url)
 export const switchTab = (url: string) => pages.switchTab(url)
 export const reLaunch = (url: string) => pages.relaunch(url)
 export const navigateBack = (delta = 1) => pages.back(delta)
+
+/** Back one page, or to the home page when there is none to go back to. */
+export function backOrHome(): void {
+  if (pages.pages.length > 1) pages.back(1)
+  else pages.switchTab(HOME_ROUTE)
+}
 
 export const PAGE_KEY: InjectionKey<PageInstance> = Symbol('page')
 

@@ -23,13 +23,16 @@ export interface PageInstance {
 
 export class NavigationError extends Error {}
 
+/** How the top page changed: one more page, the same depth, or n pages fewer. */
+export type StackChange = { kind: 'push' } | { kind: 'replace' } | { kind: 'back'; count: number }
+
 export class PageStack {
   readonly pages: PageInstance[] = reactive([]) as PageInstance[]
   readonly tabs: Map<string, PageInstance> = reactive(new Map()) as Map<string, PageInstance>
   private nextId = 1
   private foreground = true
 
-  constructor(private readonly onChange: (url: string) => void = () => {}) {}
+  constructor(private readonly onChange: (url: string, change: StackChange, depth: number) => void = () => {}) {}
 
   get current(): PageInstance | undefined {
     return this.pages[this.pages.length - 1]
@@ -39,7 +42,7 @@ export class PageStack {
     const { route, query } = this.resolve(url)
     if (PAGE_MAP.get(route)!.tab !== undefined) return this.switchTab(route)
     this.hideCurrent()
-    return this.open(route, query)
+    return this.open(route, query, { kind: 'push' })
   }
 
   replace(url: string): PageInstance {
@@ -47,7 +50,7 @@ export class PageStack {
     if (PAGE_MAP.get(route)!.tab !== undefined) return this.switchTab(route)
     const top = this.current
     if (top) this.close(top)
-    return this.open(route, query)
+    return this.open(route, query, { kind: 'replace' })
   }
 
   switchTab(url: string): PageInstance {
@@ -64,10 +67,10 @@ export class PageStack {
     if (kept) {
       this.pages.push(kept)
       this.setVisible(kept, true)
-      this.changed()
+      this.changed({ kind: 'replace' })
       return kept
     }
-    return this.open(route, {})
+    return this.open(route, {}, { kind: 'replace' })
   }
 
   relaunch(url: string): PageInstance {
@@ -76,8 +79,8 @@ export class PageStack {
     for (const page of this.tabs.values()) if (page.loaded) this.close(page)
     this.pages.splice(0)
     this.tabs.clear()
-    if (PAGE_MAP.get(location.route)!.tab !== undefined) return this.open(location.route, {})
-    return this.open(location.route, location.query)
+    const query = PAGE_MAP.get(location.route)!.tab !== undefined ? {} : location.query
+    return this.open(location.route, query, { kind: 'replace' })
   }
 
   /** Goes back by n pages; the first page of the stack always stays. */
@@ -87,7 +90,7 @@ export class PageStack {
     for (let i = 0; i < count; i++) this.close(this.current!)
     const top = this.current!
     this.setVisible(top, true)
-    this.changed()
+    this.changed({ kind: 'back', count })
     return top
   }
 
@@ -123,7 +126,7 @@ export class PageStack {
     return location
   }
 
-  private open(route: string, query: Query): PageInstance {
+  private open(route: string, query: Query, change: StackChange): PageInstance {
     const entry = PAGE_MAP.get(route)!
     const page = reactive({
       id: this.nextId++,
@@ -137,7 +140,7 @@ export class PageStack {
     }) as PageInstance
     if (entry.tab !== undefined) this.tabs.set(route, page)
     this.pages.push(page)
-    this.changed()
+    this.changed(change)
     return page
   }
 
@@ -165,8 +168,8 @@ export class PageStack {
     return this.pages.includes(page) || this.tabs.get(page.route) === page
   }
 
-  private changed(): void {
+  private changed(change: StackChange): void {
     const top = this.current
-    if (top) this.onChange(formatUrl({ route: top.route, query: top.query }))
+    if (top) this.onChange(formatUrl({ route: top.route, query: top.query }), change, this.pages.length)
   }
 }

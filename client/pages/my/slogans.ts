@@ -1,3 +1,5 @@
+import { defaultUser, type UserInfo } from '../../app/user'
+
 export const SLOGANS = [
   '熟能生巧',
   '投资有风险，入市需谨慎',
@@ -11,4 +13,16 @@ export const SLOGANS = [
 export function nextSlogan(current: string): string {
   const at = SLOGANS.indexOf(current as (typeof SLOGANS)[number])
   return SLOGANS[at < 0 ? 0 : (at + 1) % SLOGANS.length]
+}
+
+/** The slogan a stored user record holds, or "" (a fresh profile stores no record). */
+export function storedSlogan(stored: unknown): string {
+  const slogan = stored && typeof stored === 'object' ? (stored as { slogan?: unknown }).slogan : undefined
+  return typeof slogan === 'string' ? slogan : ''
+}
+
+/** The stored record with the slogan set; without a record, the signed-out default one carries it. */
+export function withSlogan(stored: unknown, slogan: string): UserInfo {
+  const record = stored && typeof stored === 'object' ? (stored as UserInfo) : defaultUser()
+  return { ...record, slogan }
 }

@@ -1,8 +1,10 @@
 // The window of the free and self pages: a quick choice of the last N months, or a custom range
-// from two date pickers.
+// from two date pickers; both end no later than the service's data.
 import { computed, reactive } from 'vue'
+import { stockDataEnd } from '../../app/stock-list'
 import { showDatePicker, showToast } from '../../app/ui'
-import { clampStart, EARLIEST_DATE, recentMonths, toDashed } from '../../common/months'
+import { fitToData, lastWindowDay, recentDataMonths, type WindowFit } from '../../common/data-end'
+import { clampStart, compactWindow, EARLIEST_DATE, toDashed } from '../../common/months'
 
 export interface QuickChoice {
   label: string
@@ -27,13 +29,16 @@ export interface WindowState {
 
 const CUSTOM_TOAST = '已切换到自定义时间'
 
-export function useTrainingWindow(choices: readonly QuickChoice[]) {
-  const state = reactive<WindowState>({ quick: 0, ...recentMonths(choices[0].months) })
+const MISSING_WINDOW = '请先正确填写标的代码和训练时间'
+
+export function useTrainingWindow(choices: readonly QuickChoice[], dataEnd: () => string = stockDataEnd) {
+  const recent = (months: number) => recentDataMonths(months, dataEnd())
+  const state = reactive<WindowState>({ quick: 0, ...recent(choices[0].months) })
   const labels = choices.map((c) => c.label)
 
   function pickQuick(index: number): void {
     state.quick = index
-    Object.assign(state, recentMonths(choices[index].months))
+    Object.assign(state, recent(choices[index].months))
     showToast({ title: `已选择${choices[index].label}`, duration: 1500 })
   }
 
@@ -43,7 +48,7 @@ export function useTrainingWindow(choices: readonly QuickChoice[]) {
   }
 
   async function pickDate(which: 'startDate' | 'endDate'): Promise<void> {
-    const today = toDashed(new Date())
+    const today = toDashed(lastWindowDay(dataEnd()))
     // Each picker stops at the other date, so the range never runs backwards.
     const bounds =
       which === 'startDate'
@@ -56,9 +61,26 @@ export function useTrainingWindow(choices: readonly QuickChoice[]) {
     showToast({ title: CUSTOM_TOAST, duration: 1000 })
   }
 
-  /** The active quick choice as the last N months up to today, else the custom dates (YYYY-MM-DD). */
+  /** The active quick choice as the last N months of the data, else the custom dates (YYYY-MM-DD). */
   function currentWindow(): { startDate: string; endDate: string } {
-    return state.quick === null ? { startDate: state.startDate, endDate: state.endDate } : recentMonths(choices[state.quick].months)
+    return state.quick === null ? { startDate: state.startDate, endDate: state.endDate } : recent(choices[state.quick].months)
+  }
+
+  /** The data's end became known or moved: a quick choice ends on it again. */
+  function followData(): void {
+    if (state.quick !== null) Object.assign(state, recent(choices[state.quick].months))
+  }
+
+  /**
+   * The window to train, as 8-digit dates fitted to the data, or the message why there is none.
+   * Missing custom dates fall back to the last `fallbackMonths` months when given.
+   */
+  function trainingWindow(fallbackMonths?: number): WindowFit {
+    const picked = currentWindow()
+    const usable = compactWindow(picked) ? picked : fallbackMonths ? recent(fallbackMonths) : null
+    if (!usable) return { ok: false, message: MISSING_WINDOW }
+    const fit = fitToData(usable, dataEnd())
+    return fit.ok ? { ok: true, window: compactWindow(fit.window)! } : fit
   }
 
   /** Props and listeners of the window section. */
@@ -72,5 +94,5 @@ export function useTrainingWindow(choices: readonly QuickChoice[]) {
     onPick: pickDate,
   }))
 
-  return { state, binding, currentWindow }
+  return { state, binding, currentWindow, followData, trainingWindow }
 }

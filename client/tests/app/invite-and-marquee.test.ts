@@ -3,7 +3,7 @@ import { findBattleCode, findInviteCode, mayRouteBattle } from '../../app/invite
 import { freshCache, loadMarquee, MARQUEE_MAX_AGE_MS, marqueeLine } from '../../app/marquee'
 import { storage } from '../../app/storage'
 import { formatWan } from '../../common/format'
-import { nextSlogan, SLOGANS } from '../../pages/my/slogans'
+import { nextSlogan, SLOGANS, storedSlogan, withSlogan } from '../../pages/my/slogans'
 import { fakeService } from './fake-service'
 
 beforeEach(() => storage.clear())
@@ -63,7 +63,19 @@ describe('marquee', () => {
     await loadMarquee((lines) => (shown = lines), () => true, now)
     expect(calls).toHaveLength(1)
     expect(shown).toEqual(['new 1'])
-    expect(storage.get('marquee_cache')).toEqual({ timestamp: now, data: ['new 1'] })
+    expect(storage.get('marquee_cache')).toEqual({ timestamp: now, data: ['new 1'], dataEnd: '' })
+  })
+
+  it('asks again when the service\'s data moved since the lines were cached', async () => {
+    const now = 1_750_000_000_000
+    storage.set('marquee_cache', { timestamp: now - 60_000, data: ['行情数据已更新至 2026-12-14'], dataEnd: '20261214' })
+    const { calls } = fakeService(() => ({ body: { code: 200, data: [{ content: '行情数据已更新至 {d}', ext_data: { d: '2022-01-14' } }] } }))
+    let shown: string[] = []
+    await loadMarquee((lines) => (shown = lines), () => true, now, '20261214')
+    expect(calls).toHaveLength(0)
+    await loadMarquee((lines) => (shown = lines), () => true, now, '20220114')
+    expect(calls).toHaveLength(1)
+    expect(shown).toEqual(['行情数据已更新至 2022-01-14'])
   })
 
   it('shows the stale cache when the service cannot be reached', async () => {
@@ -90,5 +102,22 @@ describe('small formats', () => {
     for (let i = 0; i < 6; i++) slogan = nextSlogan(slogan)
     expect(slogan).toBe(SLOGANS[0])
     expect(nextSlogan('自己写的')).toBe(SLOGANS[0])
+  })
+})
+
+describe('a tapped slogan is kept', () => {
+  it.each([
+    ['a fresh profile (no record)', '', { openid: '', nickname: '高高手', slogan: '市场永远是对的' }],
+    ['a signed-out record', { openid: '', slogan: '熟能生巧' }, { openid: '', slogan: '市场永远是对的' }],
+    ['a signed-in user', { openid: 'o1', nickname: '甲', slogan: '熟能生巧' }, { openid: 'o1', nickname: '甲', slogan: '市场永远是对的' }],
+  ])('on %s', (_, stored, expected) => {
+    const record = withSlogan(stored, '市场永远是对的')
+    expect(record).toMatchObject(expected)
+    expect(storedSlogan(record)).toBe('市场永远是对的')
+  })
+
+  it('reads no slogan from a missing or odd record', () => {
+    expect(storedSlogan('')).toBe('')
+    expect(storedSlogan({ slogan: 5 })).toBe('')
   })
 })

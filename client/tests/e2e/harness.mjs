@@ -1,6 +1,6 @@
 // Shared set-up of the browser tests: our own serve tool (the shell's server without a window)
 // and Debian's Chromium driven by playwright-core.
-import { spawn } from 'node:child_process'
+import { spawn, spawnSync } from 'node:child_process'
 import { existsSync, mkdtempSync, readFileSync, mkdirSync, rmSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { join, resolve } from 'node:path'
@@ -121,8 +121,16 @@ async function spawnService(dir, listen) {
   return { child, exited, ...started }
 }
 
-export async function startService() {
+/**
+ * The service on a database of its own; `importFiles` (CSV paths) are imported first, as a user
+ * does with the import command, so the service serves them instead of the demo market.
+ */
+export async function startService({ importFiles = [] } = {}) {
   const dir = mkdtempSync(join(tmpdir(), 'service-'))
+  if (importFiles.length > 0) {
+    const run = spawnSync(join(BUILD, 'service/chengyue-service'), ['import', '--data-dir', dir, ...importFiles], { encoding: 'utf8' })
+    if (run.status !== 0) throw new Error(`import failed: ${run.stderr}`)
+  }
   let service = await spawnService(dir, '127.0.0.1:8780')
   if (service.failed) service = await spawnService(dir, '127.0.0.1:0')
   if (service.failed) throw new Error(`service exited: ${service.failed.slice(-2000)}`)
@@ -222,8 +230,8 @@ export async function logIn(page, serve, account, mode) {
 }
 
 /** What one test file needs: the service, our serve tool and a browser; `stop()` ends all three. */
-export async function startStack() {
-  const service = await startService()
+export async function startStack(serviceOptions) {
+  const service = await startService(serviceOptions)
   const serve = await startServe()
   const browser = await launchBrowser()
   return {

@@ -48,7 +48,9 @@ function monthsMoved(date, months) {
 const fromCompact = (text) => new Date(Number(text.slice(0, 4)), Number(text.slice(4, 6)) - 1, Number(text.slice(6)))
 
 test('each mode page hands a stock, a window and the goals to the chart page', async () => {
-  const today = new Date()
+  // Windows end on the service's last day with bars: today, or the last trading day before it.
+  const { data_end: dataEnd } = await (await fetch(`${stack.service.url}stock_list.php`)).json()
+  const today = fromCompact([dataEnd, compact(new Date())].sort()[0])
 
   await openMode('精选训练')
   await page.getByRole('button', { name: '🚀 开始训练' }).click()

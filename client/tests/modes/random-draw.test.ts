@@ -71,6 +71,20 @@ describe('random draw with the local list', () => {
   })
 })
 
+describe('random draw on data that ends in the past', () => {
+  it.each([0, 0.5, 0.999])('every window lies within the data (random %f)', async (r) => {
+    const answer = service(() => ({ body: bars(30) }))
+    const withEnd = (call: Call): Answer => {
+      const result = answer(call) as { body: Record<string, unknown> }
+      return call.path === 'stock_list.php' ? { body: { ...result.body, data_end: '20220114' } } : result
+    }
+    const { run } = await draw(withEnd, 12, () => r)
+    const picked = await run
+    expect(picked.endDate <= '20220114').toBe(true)
+    expect(picked.startDate >= '20060101').toBe(true)
+  })
+})
+
 describe('random draw without a local list', () => {
   it('takes a stock the service names, without a probe', async () => {
     const { run, calls } = await draw(service(() => ({ body: bars(30) }), []))

@@ -101,7 +101,25 @@ describe('caching by version', () => {
     await list.refresh()
     expect(calls[0].query).toEqual({ version: 'v1' })
     expect(list.search('wka')).toEqual([])
-    expect(storage.get(STOCK_LIST_KEY)).toEqual({ version: 'v2', stocks: normalizeStocks(rows.slice(0, 1)) })
+    expect(storage.get(STOCK_LIST_KEY)).toEqual({ version: 'v2', stocks: normalizeStocks(rows.slice(0, 1)), dataEnd: '' })
+  })
+
+  it('keeps where the data ends from either answer, also when only the bars moved', async () => {
+    let dataEnd = '20220114'
+    fakeService((call: Call) => ({
+      body: call.query.version === 'v1' ? { code: 0, version: 'v1', unchanged: true, data_end: dataEnd } : { code: 0, version: 'v1', stocks: rows, data_end: dataEnd },
+    }))
+    const first = new LocalStockList()
+    expect(first.dataEnd()).toBe('')
+    await first.refresh()
+    expect(first.dataEnd()).toBe('20220114')
+
+    dataEnd = '20220121'
+    const next = new LocalStockList()
+    expect(next.dataEnd()).toBe('20220114')
+    await next.refresh()
+    expect(next.dataEnd()).toBe('20220121')
+    expect(new LocalStockList().dataEnd()).toBe('20220121')
   })
 
   it.each([

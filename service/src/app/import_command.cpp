@@ -107,6 +107,11 @@ int run_import(const ServiceSettings& settings) {
         auto last_progress = started;
         for (const auto& source : files) {
             ++totals.files;
+            if (std::error_code missing; !fs::exists(source.path, missing)) {
+                ++totals.refused;
+                std::fprintf(stderr, "%s: 找不到文件，未导入\n", source.path.c_str());
+                continue;
+            }
             auto content = read_file(source.path);
             auto text = content ? importer::as_utf8(std::move(*content)) : std::nullopt;
             if (!text) {

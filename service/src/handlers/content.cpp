@@ -22,10 +22,12 @@ Response marquee(ServiceContext& context) {
         items.push_back(marquee_item("{icon} 行情数据已更新至 {date}",
                                      {{"date", core::format_dashed(*latest)}}));
     }
-    const auto figures = context.store.records->community_figures();
-    items.push_back(marquee_item(
-        "{icon} 已有 {users} 位学员在澄岳训练营完成 {runs} 次训练",
-        {{"users", std::to_string(figures.users)}, {"runs", std::to_string(figures.results)}}));
+    // A count of nobody is no news: the line waits for the first finished run.
+    if (const auto figures = context.store.records->community_figures(); figures.results > 0) {
+        items.push_back(marquee_item(
+            "{icon} 已有 {users} 位学员在澄岳训练营完成 {runs} 次训练",
+            {{"users", std::to_string(figures.users)}, {"runs", std::to_string(figures.results)}}));
+    }
     items.push_back(
         marquee_item("{icon} 每周五晚更新强势标的，快去强势训练看看", ordered_json::object()));
     ordered_json body;

@@ -21,6 +21,7 @@ button{margin-top:16px;width:100%;padding:12px;font-size:16px;border:0;border-ra
 background:#1a6df8;color:#fff}
 .error{background:#fdecec;color:#c0392b;border-radius:8px;padding:10px 12px}
 .note{font-size:13px;color:#888;text-align:center}
+.back{display:inline-block;margin-top:16px;color:#1a6df8;text-decoration:none}
 )css";
 
 std::string hidden_fields(const LoginPageView& view) {
@@ -42,7 +43,9 @@ std::string page(const std::string& title, const std::string& content) {
 }  // namespace
 
 std::string login_page_html(const LoginPageView& view) {
-    std::string content = "<h1>澄岳训练营</h1>";
+    // The address carries no code, so the program opens its home page still signed out.
+    std::string content = "<a class=\"back\" href=\"" + core::html_escape(view.return_url) +
+                          "\">← 返回训练营</a><h1>澄岳训练营</h1>";
     if (!view.message.empty()) {
         content += "<p class=\"error\" role=\"alert\">" + core::html_escape(view.message) + "</p>";
     }

@@ -51,16 +51,25 @@ Response random_pick(ServiceContext& context) {
     return server::json_reply(brief_list(context.store.market->random_stocks(kRandomPicks)));
 }
 
+// The last day with bars ("YYYYMMDD", "" without data): windows that end later find nothing.
+std::string data_end(ServiceContext& context) {
+    const auto latest = context.store.market->latest_bar_date();
+    return latest ? core::format_compact(*latest) : "";
+}
+
 Response stock_list(ServiceContext& context, AnswerCache& cache, const Request& request) {
     const std::string version = context.store.market->universe_version();
+    const std::string end = data_end(context);
     if (request.fields.text("version").value_or("") == version) {
         ordered_json body;
         body["code"] = 0;
         body["version"] = version;
         body["unchanged"] = true;
+        body["data_end"] = end;
         return server::json_reply(body);
     }
-    return server::json_text_reply(cache.get(version, [&] {
+    // New bars move the end without changing the universe, so both key the cached answer.
+    return server::json_text_reply(cache.get(version + "/" + end, [&] {
         ordered_json stocks = ordered_json::array();
         for (const auto& stock : context.store.market->all_stocks()) {
             stocks.push_back(
@@ -69,6 +78,7 @@ Response stock_list(ServiceContext& context, AnswerCache& cache, const Request& 
         ordered_json body;
         body["code"] = 0;
         body["version"] = version;
+        body["data_end"] = end;
         body["stocks"] = std::move(stocks);
         return server::to_json_text(body);
     }));

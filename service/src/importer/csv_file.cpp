@@ -18,6 +18,7 @@ struct StockRows {
     std::vector<std::pair<int, std::string>> names;  // date, the day's name
     std::string listed_name;
     std::string spell;
+    std::string industry;
 };
 
 // The header is the first line, or the second where the first is a note of one field.
@@ -67,7 +68,9 @@ store::StockData stock_data(const std::string& code, StockRows rows, const Known
     if (name.empty()) name = stored ? stored->name : code.substr(0, 6);
     if (spell.empty())
         spell = stored && stored->name == name ? stored->cnspell : market::pinyin_initials(name);
-    data.stock = {code, market::clean_name(name), spell, *market::board_of(code), "", "import"};
+    data.stock = {code, market::clean_name(name), spell, *market::board_of(code), {}, "import"};
+    // The industry is the stock's theme: a fact of the listing, unlike a guessed concept.
+    data.stock.theme = std::move(rows.industry);
     data.bars = std::move(rows.bars);
     return data;
 }
@@ -89,6 +92,10 @@ std::optional<std::string> code_from_file_name(std::string_view file_name) {
 core::Result<FileContent> read_csv_file(std::string_view content, std::string_view file_name,
                                         int latest_date, const KnownStock& known) {
     const auto lines = csv_lines(content);
+    if (std::all_of(lines.begin(), lines.end(),
+                    [](const NumberedLine& line) { return core::trim(line.text).empty(); })) {
+        return core::Failure{"文件为空"};
+    }
     const auto header = find_header(lines);
     if (!header) return core::Failure{"无法识别的表头（支持 tushare、akshare 与日线报表格式）"};
     const auto& [layout, header_index] = *header;
@@ -115,6 +122,7 @@ core::Result<FileContent> read_csv_file(std::string_view content, std::string_vi
         if (layout.kind == LayoutKind::stock_list) {
             rows.listed_name = row->name;
             rows.spell = row->spell;
+            rows.industry = row->industry;
             ++result.good_rows;
             continue;
         }

@@ -86,6 +86,7 @@ std::optional<Layout> detect_layout(const std::vector<std::string>& header) {
     list.code = column(header, "ts_code");
     list.name = column(header, "name");
     list.spell = column(header, "cnspell");
+    list.industry = column(header, "industry");
     if (all_found({list.code, list.name}) && column(header, "trade_date") < 0) return list;
     return std::nullopt;
 }
@@ -110,6 +111,10 @@ core::Result<ParsedRow> parse_row(const Layout& layout, const std::vector<std::s
     }
     if (layout.kind == LayoutKind::stock_list) {
         if (row.name.empty()) return core::Failure{"缺少股票名称"};
+        row.industry = std::string(core::trim(field(fields, layout.industry)));
+        if (!core::is_valid_utf8(row.industry) || core::has_control_characters(row.industry)) {
+            return core::Failure{"行业含有无效字符"};
+        }
         return row;
     }
     const auto date = core::parse_any_date(field(fields, layout.date));

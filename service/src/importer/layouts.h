@@ -14,7 +14,7 @@ enum class LayoutKind {
     tushare,       // ts_code,trade_date,open,high,low,close,pre_close,change,pct_chg,vol,amount
     akshare,       // 日期,开盘,收盘,最高,最低,成交量,... (股票代码 optional)
     daily_report,  // note line, then 股票代码,股票名称,交易日期,开盘价,最高价,最低价,收盘价,...
-    stock_list,    // ts_code,name[,cnspell,...]: names only, no bars
+    stock_list,    // ts_code,name[,cnspell,industry,...]: names only, no bars
 };
 
 struct Layout {
@@ -22,6 +22,7 @@ struct Layout {
     int code = -1;  // column indexes; -1 where the layout has none
     int name = -1;
     int spell = -1;
+    int industry = -1;
     int date = -1;
     int open = -1;
     int high = -1;
@@ -38,6 +39,7 @@ struct ParsedRow {
     std::string code_text;  // as written; empty when the layout has no code column
     std::string name;
     std::string spell;
+    std::string industry;
     int date = 0;
     std::int64_t open = 0;
     std::int64_t high = 0;

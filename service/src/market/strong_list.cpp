@@ -35,10 +35,11 @@ std::vector<StrongStock> strongest(const std::vector<store::WeeklyClose>& closes
     std::vector<StrongStock> list;
     for (const auto& close : closes) {
         if (close.previous_close <= 0) continue;
-        const double change =
-            double(close.week_close - close.previous_close) / double(close.previous_close) * 100;
-        list.push_back(
-            {close.stock.name, close.stock.ts_code, std::round(change * 100) / 100, close.theme});
+        const double change = std::round(double(close.week_close - close.previous_close) /
+                                         double(close.previous_close) * 10000) /
+                              100;
+        if (change <= 0) continue;
+        list.push_back({close.stock.name, close.stock.ts_code, change, close.theme});
     }
     std::sort(list.begin(), list.end(), [](const StrongStock& a, const StrongStock& b) {
         return a.change != b.change ? a.change > b.change : a.code < b.code;

@@ -22,7 +22,8 @@ struct StrongStock {
     std::string theme;
 };
 
-// The count stocks that rose most over the week, ties broken by code.
+// Up to count stocks that rose most over the week, ties broken by code; a stock that did not
+// rise is no strong stock, so the list may be shorter.
 std::vector<StrongStock> strongest(const std::vector<store::WeeklyClose>& closes,
                                    std::size_t count);
 

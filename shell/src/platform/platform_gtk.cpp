@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../lib/file_names.h"
+#include "back_input.h"
 #include "gtk_objects.h"
 #include "platform.h"
 
@@ -20,6 +21,26 @@ std::optional<std::filesystem::path> user_downloads_folder() {
     const char* folder = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
     if (folder == nullptr) return std::nullopt;
     return std::filesystem::path(folder);
+}
+
+// Back one page in the web view's history; the client follows the address it lands on.
+gboolean go_back(WebKitWebView* view) {
+    if (webkit_web_view_can_go_back(view)) webkit_web_view_go_back(view);
+    return TRUE;
+}
+
+gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer view) {
+    if (event->type != GDK_BUTTON_PRESS || !is_back_button(event->button)) return FALSE;
+    return go_back(WEBKIT_WEB_VIEW(view));
+}
+
+// Connected on the window, so the shortcut is seen before the web view's own key handling.
+gboolean on_key_press(GtkWidget*, GdkEventKey* event, gpointer view) {
+    const KeyInput key{event->keyval == GDK_KEY_Left || event->keyval == GDK_KEY_KP_Left,
+                       (event->state & GDK_MOD1_MASK) != 0, (event->state & GDK_CONTROL_MASK) != 0,
+                       (event->state & GDK_SHIFT_MASK) != 0};
+    if (!is_back_key(key)) return FALSE;
+    return go_back(WEBKIT_WEB_VIEW(view));
 }
 
 // Runs the native save dialog on the main thread; no value when it is dismissed.
@@ -98,6 +119,8 @@ public:
 
         WebKitWebView* view = create_web_view(options.init_script);
         gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+        g_signal_connect(view, "button-press-event", G_CALLBACK(on_button_press), view);
+        g_signal_connect(window, "key-press-event", G_CALLBACK(on_key_press), view);
         webkit_web_view_load_uri(view, options.url.c_str());
         gtk_widget_show_all(window);
         gtk_widget_grab_focus(GTK_WIDGET(view));

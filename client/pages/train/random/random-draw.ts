@@ -1,8 +1,9 @@
 // The random page's draw: a random stock and a random window of N months. With the local list each
 // pick is probed for enough bars; without it the service names a random stock.
-import { hasLocalStocks, randomLocalStock, refreshStockList, type StockHit } from '../../../app/stock-list'
+import { hasLocalStocks, randomLocalStock, refreshStockList, stockDataEnd, type StockHit } from '../../../app/stock-list'
 import { request } from '../../../app/request'
 import { getDate } from '../../../chart/calendar'
+import { lastWindowDay } from '../../../common/data-end'
 import { randomWindow } from '../../../common/random-window'
 import type { RunChoice } from '../train-start'
 
@@ -69,10 +70,11 @@ async function drawFromService(months: number, now: Date, random: () => number):
 
 /** Draws a run; rejects with NO_RANDOM_STOCK when no stock can be had. */
 export async function drawRandomRun(months: number, options: DrawOptions = {}): Promise<RunChoice> {
-  const now = options.now ?? new Date()
   const random = options.random ?? Math.random
   // A held list serves at once; only a client without one waits for the service's list.
   if (hasLocalStocks()) void refreshStockList()
   else await refreshStockList()
+  // Windows end no later than the service's data.
+  const now = lastWindowDay(stockDataEnd(), options.now ?? new Date())
   return hasLocalStocks() ? drawFromLocalList(months, now, random) : drawFromService(months, now, random)
 }
