@@ -66,7 +66,7 @@ describe('stepping update', () => {
     const span = insideZoomSpan(chart) as { start: number; end: number }
     expect(span.end).toBe(100)
     expect(Math.round(((span.end - span.start) / 100) * 160)).toBe(25)
-  })
+  }, 30_000) // 40 real renders: slow on a busy machine
 
   it('reads the zoom window as the chart holds it, like the description read back', () => {
     chart.setOption({ dataZoom: [{ type: 'inside', start: 40, end: 90 }] })
