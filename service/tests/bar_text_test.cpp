@@ -3,6 +3,9 @@
 
 #include "handlers/bar_rows.h"
 #include "importer/layouts.h"
+#include "service_process.h"
+#include "store/sqlite/database.h"
+#include "store/store.h"
 
 namespace service_test {
 namespace {
@@ -91,6 +94,31 @@ TEST(BarText, RowsAreWrittenWithTwoDecimalsAndWholeLots) {
               R"(["000001.SZ","20240103",9.39,100.00,0.01,1234.56,0],)"
               R"(["000001.SZ","20240104",10.46,10.45,10.01,10.00,4141088]])");
     EXPECT_EQ(handlers::bar_rows_json("000001.SZ", {}), "[]");
+}
+
+TEST(BarText, ADatabaseFromEarlierImportsIsRoundedWhenOpened) {
+    TempDir dir;
+    const auto path = dir.path() / "service.db";
+    std::string version;
+    {
+        auto store = store::open_sqlite_store(path);
+        store.market->merge_stocks({{{"000001.SZ", "平安银行", "payh", "SZ_main", "", "import"},
+                                     {},
+                                     {{20240102, 10450, 10600, 10300, 10400, 120000}}}});
+        version = store.market->market_version();
+    }
+    {
+        // What an earlier import left: fractions of a fen and of a lot, schema one step back.
+        store::sqlite::Connection db(path);
+        db.exec("UPDATE bars SET open = 10455, high = 10604, low = 10295, volume = 156932.55");
+        db.exec("PRAGMA user_version = 1");
+    }
+    auto store = store::open_sqlite_store(path);
+    const auto bars = store.market->bars("000001.SZ", 0, 99999999);
+    ASSERT_EQ(bars.size(), 1u);
+    EXPECT_EQ(std::tuple(bars[0].open, bars[0].high, bars[0].low, bars[0].close, bars[0].volume),
+              std::tuple(10460, 10600, 10300, 10400, 156933));
+    EXPECT_NE(store.market->market_version(), version) << "answers made before are not kept";
 }
 
 }  // namespace
