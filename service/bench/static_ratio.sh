@@ -19,6 +19,7 @@ if [ -z "$service" ]; then
 fi
 missing=()
 command -v wrk >/dev/null || missing+=(wrk)
+command -v curl >/dev/null || missing+=(curl)
 [ -x /usr/sbin/nginx ] || missing+=(nginx)
 if [ ${#missing[@]} -gt 0 ]; then
   sudo=""
@@ -38,8 +39,13 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# A loopback port nothing answers on.
 free_port() {
-  python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+  local port
+  while :; do
+    port=$((20000 + RANDOM % 30000))
+    (: </dev/tcp/127.0.0.1/$port) 2>/dev/null || { echo "$port"; return; }
+  done
 }
 
 # A market big enough that a search scan costs what it would on the real universe.
