@@ -1,6 +1,7 @@
 // The import command on CSV files of each layout, good and bad, and on the real data files.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -65,17 +66,18 @@ TEST_F(CsvImport, EachLayoutIsReadIntoBarsAsTheClientGetsThem) {
         http_get(service.port(), "/stock.php?code=000002.SZ&start_date=20240101&end_date=20240131")
             .json();
     EXPECT_EQ(rows, json::parse(R"([["000002.SZ","20240102",10.40,10.60,10.30,10.45,120000],
-                                    ["000002.SZ","20240103",10.50,10.80,10.40,10.70,150000.5]])"));
+                                    ["000002.SZ","20240103",10.50,10.80,10.40,10.70,150001]])"));
     EXPECT_EQ(
         http_get(service.port(), "/stock.php?code=600036.SH&start_date=20240102&end_date=20240102")
             .json(),
         json::parse(R"([["600036.SH","20240102",32.10,32.80,31.90,32.50,456789]])"));
-    // The daily report counts shares; the service answers lots of 100 as the other layouts do.
+    // The daily report counts shares; the service answers whole lots of 100 as the other layouts
+    // do, written exactly.
     EXPECT_EQ(
         http_get(service.port(), "/stock.php?code=000004.SZ&start_date=20240101&end_date=20240131")
-            .json(),
-        json::parse(R"([["000004.SZ","20240102",10.00,10.20,9.90,10.10,12345],
-                              ["000004.SZ","20240103",9.60,9.90,9.55,9.80,10000.5]])"));
+            .body,
+        R"([["000004.SZ","20240102",10.00,10.20,9.90,10.10,12345],)"
+        R"(["000004.SZ","20240103",9.60,9.90,9.55,9.80,10001]])");
     const auto list = http_get(service.port(), "/stock_list.php").json()["stocks"];
     ASSERT_EQ(list.size(), 4u);
     const auto st = std::find_if(list.begin(), list.end(),
@@ -151,6 +153,44 @@ TEST_F(CsvImport, ImportingAgainChangesNothingAndLaterDataAddsOn) {
             .json()
             .size(),
         2u);
+}
+
+TEST_F(CsvImport, AnImportIntoARunningServicesDatabaseChangesItsAnswers) {
+    const std::string head =
+        "ts_code,trade_date,open,high,low,close,pre_close,change,pct_chg,vol,amount\n";
+    ASSERT_EQ(
+        import({file("a.csv", head + "000001.SZ,20240102,9.39,9.42,9.21,9.21,9.39,0,0,100,1\n"
+                                     "000001.SZ,20240103,9.20,9.30,9.10,9.25,9.21,0,0,200,1\n")}),
+        0);
+    ServiceProcess service(database);
+    const std::string window = "/stock.php?code=000001.SZ&start_date=20240101&end_date=20240131";
+    const auto answer = [&](const std::string& target) {
+        return http_get(service.port(), target).body;
+    };
+    const std::string before = answer(window);
+    EXPECT_EQ(answer(window), before) << "answered again, now from the cache";
+    EXPECT_EQ(answer("/search.php?query=000002"), "[]");
+
+    // Corrected bars for a day already answered, a new day, and a new stock.
+    ASSERT_EQ(
+        import({file("b.csv", head + "000001.SZ,20240103,9.20,9.35,9.10,9.30,9.21,0,0,250,1\n"
+                                     "000001.SZ,20240104,9.30,9.40,9.20,9.35,9.30,0,0,300,1\n"
+                                     "000002.SZ,20240102,7.00,7.10,6.90,7.05,7.00,0,0,50,1\n")}),
+        0);
+    const std::string after = answer(window);
+    EXPECT_EQ(after, R"([["000001.SZ","20240102",9.39,9.42,9.21,9.21,100],)"
+                     R"(["000001.SZ","20240103",9.20,9.35,9.10,9.30,250],)"
+                     R"(["000001.SZ","20240104",9.30,9.40,9.20,9.35,300]])");
+    EXPECT_EQ(answer(window), after);
+    EXPECT_EQ(json::parse(answer("/search.php?query=000002")),
+              json::parse(R"([{"ts_code":"000002.SZ","name":"000002"}])"));
+
+    // A service that never answered before gives the very same bytes.
+    const std::string search = answer("/search.php?query=0000");
+    service.stop();
+    ServiceProcess fresh(database);
+    EXPECT_EQ(http_get(fresh.port(), window).body, after);
+    EXPECT_EQ(http_get(fresh.port(), "/search.php?query=0000").body, search);
 }
 
 TEST_F(CsvImport, AFileThatCannotBeReadIsRefusedWholeAndTheRestGoesIn) {
@@ -243,7 +283,7 @@ TEST_F(CsvImport, RealFilesAreAnsweredRowForRow) {
             EXPECT_NEAR(rows[i][3].get<double>(), bar.high, 1e-9) << code << " " << bar.date;
             EXPECT_NEAR(rows[i][4].get<double>(), bar.low, 1e-9) << code << " " << bar.date;
             EXPECT_NEAR(rows[i][5].get<double>(), bar.close, 1e-9) << code << " " << bar.date;
-            EXPECT_NEAR(rows[i][6].get<double>(), bar.shares / 100, 1e-6)
+            EXPECT_EQ(rows[i][6].get<std::int64_t>(), std::llround(bar.shares / 100))
                 << code << " " << bar.date;
             if (i == 0) continue;
             const int previous = std::stoi(expected[i - 1].date);

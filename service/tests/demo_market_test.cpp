@@ -92,7 +92,7 @@ std::vector<Shape> demo_shapes() {
         std::vector<Day> days;
         for (std::size_t i = 1; i < series.bars.size(); ++i) {
             const auto& bar = series.bars[i];
-            days.push_back({bar.date, series.bars[i - 1].close, bar.close, bar.volume,
+            days.push_back({bar.date, series.bars[i - 1].close, bar.close, double(bar.volume),
                             market::is_st_name(market::demo_name_on(stock, bar.date))});
         }
         if (days.size() > 250) shapes.push_back(shape_of(stock.ts_code, days));

@@ -1,30 +1,40 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
+#include <list>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 
 namespace handlers {
 
-// One computed answer kept while the data it came from keeps the same version.
+// Finished answers by request, for as long as the stored data keeps the same version: the least
+// recently used go first once the answers pass a byte budget, and all go when the version moves.
 class AnswerCache {
   public:
-    std::string get(const std::string& version, const std::function<std::string()>& compute) {
-        {
-            std::lock_guard lock(mutex_);
-            if (version == version_) return answer_;
-        }
-        std::string answer = compute();
-        std::lock_guard lock(mutex_);
-        version_ = version;
-        answer_ = answer;
-        return answer;
-    }
+    explicit AnswerCache(std::size_t budget_bytes) : budget_(budget_bytes) {}
+
+    // The answer kept for key, or compute's, kept when it fits the budget.
+    std::string get(const std::string& version, const std::string& key,
+                    const std::function<std::string()>& compute);
+
+    std::size_t bytes() const;  // of the keys and answers kept
 
   private:
-    std::mutex mutex_;
+    struct Entry {
+        std::string key;
+        std::shared_ptr<const std::string> answer;
+    };
+    void forget_all();  // with mutex_ held
+
+    const std::size_t budget_;
+    mutable std::mutex mutex_;
     std::string version_;
-    std::string answer_;
+    std::list<Entry> recent_;  // most recently used first
+    std::unordered_map<std::string, std::list<Entry>::iterator> by_key_;
+    std::size_t bytes_ = 0;
 };
 
 }  // namespace handlers

@@ -1,19 +1,15 @@
 #include "handlers/bar_rows.h"
 
 #include <charconv>
-#include <cmath>
 
 namespace handlers {
 
 namespace {
 
-std::string volume_text(double volume) {
-    char text[32];
-    if (volume == std::floor(volume) && std::abs(volume) < 1e15) {
-        return std::to_string(static_cast<long long>(volume));
-    }
-    const auto [end, error] = std::to_chars(text, text + sizeof text, volume);
-    return error == std::errc() ? std::string(text, end) : "0";
+void append_integer(std::string& text, std::int64_t value) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    text.append(digits, end);
 }
 
 void append_date(std::string& text, int ymd) {
@@ -22,44 +18,40 @@ void append_date(std::string& text, int ymd) {
     text.append(digits, 8);
 }
 
-}  // namespace
-
-std::string price_text(std::int64_t thousandths) {
-    // Written by hand: this runs for every price of every bar answered.
-    std::string text;
+// Written by hand from whole numbers: this runs for every price of every bar answered, and a
+// double would bring its binary noise into the text.
+void append_price(std::string& text, std::int64_t thousandths) {
     if (thousandths < 0) {
         text += '-';
         thousandths = -thousandths;
     }
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, thousandths / 1000).ptr;
-    text.append(digits, end);
-    const int fraction = int(thousandths % 1000);
+    const std::int64_t fen = (thousandths + 5) / 10;
+    append_integer(text, fen / 100);
     text += '.';
-    text += char('0' + fraction / 100);
-    text += char('0' + fraction / 10 % 10);
-    if (fraction % 10 != 0) text += char('0' + fraction % 10);
-    return text;
+    text += char('0' + fen / 10 % 10);
+    text += char('0' + fen % 10);
 }
+
+}  // namespace
 
 std::string bar_rows_json(std::string_view ts_code, const std::vector<store::DailyBar>& bars) {
     std::string text = "[";
-    text.reserve(bars.size() * 72 + 2);
+    text.reserve(bars.size() * 64 + 2);
     const std::string code = "[\"" + std::string(ts_code) + "\",\"";
     for (const auto& bar : bars) {
         if (text.size() > 1) text += ',';
         text += code;
         append_date(text, bar.date);
         text += "\",";
-        text += price_text(bar.open);
+        append_price(text, bar.open);
         text += ',';
-        text += price_text(bar.high);
+        append_price(text, bar.high);
         text += ',';
-        text += price_text(bar.low);
+        append_price(text, bar.low);
         text += ',';
-        text += price_text(bar.close);
+        append_price(text, bar.close);
         text += ',';
-        text += volume_text(bar.volume);
+        append_integer(text, bar.volume);
         text += ']';
     }
     text += ']';

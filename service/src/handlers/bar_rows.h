@@ -8,9 +8,8 @@
 
 namespace handlers {
 
-// "stock.php" rows as JSON text: [code, "YYYYMMDD", open, high, low, close, volume], ascending.
+// "stock.php" rows as JSON text: [code, "YYYYMMDD", open, high, low, close, volume], ascending;
+// prices with two decimals (9390 thousandths → 9.39), volumes in whole lots.
 std::string bar_rows_json(std::string_view ts_code, const std::vector<store::DailyBar>& bars);
-// A price in thousandths of a yuan as a JSON number with at least two decimals: 9390 → 9.39.
-std::string price_text(std::int64_t thousandths);
 
 }  // namespace handlers

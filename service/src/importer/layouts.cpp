@@ -11,6 +11,8 @@ namespace importer {
 namespace {
 
 constexpr std::int64_t kHighestPrice = 1'000'000'000;  // a million yuan, in thousandths
+constexpr double kHighestVolume = 1e15;                // lots; beyond any day's trading
+constexpr double kSharesPerLot = 100;
 constexpr int kFirstExchangeDay = 19901219;
 
 int column(const std::vector<std::string>& header, std::string_view name) {
@@ -51,15 +53,15 @@ struct BarHeader {
     LayoutKind kind;
     std::string_view code, name, date, open, high, low, close, volume;
     bool code_required;
-    double lots_per_volume_unit;
+    bool volume_in_shares;
 };
 constexpr BarHeader kBarHeaders[] = {
     {LayoutKind::daily_report, "股票代码", "股票名称", "交易日期", "开盘价", "最高价", "最低价",
-     "收盘价", "成交量", true, 0.01},
+     "收盘价", "成交量", true, true},
     {LayoutKind::akshare, "股票代码", "", "日期", "开盘", "最高", "最低", "收盘", "成交量", false,
-     1},
+     false},
     {LayoutKind::tushare, "ts_code", "", "trade_date", "open", "high", "low", "close", "vol", true,
-     1},
+     false},
 };
 
 }  // namespace
@@ -75,7 +77,7 @@ std::optional<Layout> detect_layout(const std::vector<std::string>& header) {
         layout.low = column(header, names.low);
         layout.close = column(header, names.close);
         layout.volume = column(header, names.volume);
-        layout.lots_per_volume_unit = names.lots_per_volume_unit;
+        layout.volume_in_shares = names.volume_in_shares;
         if (all_found(
                 {layout.date, layout.open, layout.high, layout.low, layout.close, layout.volume}) &&
             (layout.code >= 0 || !names.code_required)) {
@@ -92,9 +94,24 @@ std::optional<Layout> detect_layout(const std::vector<std::string>& header) {
 }
 
 std::optional<std::int64_t> parse_price(std::string_view text) {
-    const auto value = parse_number(text);
-    if (!value || *value <= 0) return std::nullopt;
-    const auto thousandths = std::int64_t(std::llround(*value * 1000.0));
+    // Read digit by digit: a binary double of "10.455" lies below it and would round down.
+    const auto dot = text.find('.');
+    const auto whole = text.substr(0, dot);
+    const auto fraction = dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1);
+    const auto all_digits = [](std::string_view part) {
+        return part.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    if ((whole.empty() && fraction.empty()) || !all_digits(whole) || !all_digits(fraction)) {
+        return std::nullopt;
+    }
+    std::int64_t yuan = 0;
+    if (!whole.empty()) {
+        const auto [end, error] = std::from_chars(whole.data(), whole.data() + whole.size(), yuan);
+        if (error != std::errc() || yuan > kHighestPrice / 1000) return std::nullopt;
+    }
+    const auto digit = [&](std::size_t i) { return i < fraction.size() ? fraction[i] - '0' : 0; };
+    const std::int64_t fen = yuan * 100 + digit(0) * 10 + digit(1) + (digit(2) >= 5 ? 1 : 0);
+    const std::int64_t thousandths = fen * 10;
     if (thousandths <= 0 || thousandths > kHighestPrice) return std::nullopt;
     return thousandths;
 }
@@ -129,13 +146,14 @@ core::Result<ParsedRow> parse_row(const Layout& layout, const std::vector<std::s
     if (*low > *high || *open > *high || *open < *low || *close > *high || *close < *low) {
         return core::Failure{"开盘价或收盘价不在最高价与最低价之间"};
     }
-    const auto volume = parse_number(field(fields, layout.volume));
-    if (!volume || *volume < 0) return core::Failure{"成交量无效"};
+    auto volume = parse_number(field(fields, layout.volume));
+    if (volume && layout.volume_in_shares) *volume /= kSharesPerLot;
+    if (!volume || *volume < 0 || *volume > kHighestVolume) return core::Failure{"成交量无效"};
     row.open = *open;
     row.high = *high;
     row.low = *low;
     row.close = *close;
-    row.volume = *volume * layout.lots_per_volume_unit;
+    row.volume = std::llround(*volume);
     return row;
 }
 

@@ -29,12 +29,13 @@ struct Layout {
     int low = -1;
     int close = -1;
     int volume = -1;
-    double lots_per_volume_unit = 1;  // volume in shares is divided by 100
+    bool volume_in_shares = false;  // rather than in lots of 100 shares
 };
 
 std::optional<Layout> detect_layout(const std::vector<std::string>& header);
 
-// One data row read by its layout; prices in thousandths of a yuan, volume in lots.
+// One data row read by its layout; prices in thousandths of a yuan rounded to whole fen, volume
+// in whole lots.
 struct ParsedRow {
     std::string code_text;  // as written; empty when the layout has no code column
     std::string name;
@@ -45,14 +46,15 @@ struct ParsedRow {
     std::int64_t high = 0;
     std::int64_t low = 0;
     std::int64_t close = 0;
-    double volume = 0;
+    std::int64_t volume = 0;
 };
 
 // Checks every value, including that open and close lie within low and high.
 core::Result<ParsedRow> parse_row(const Layout& layout, const std::vector<std::string>& fields,
                                   int latest_date);
 
-// "66.4" → 66400 thousandths; nullopt for text that is not a plain positive decimal.
+// "66.4" → 66400 and "10.455" → 10460 thousandths (whole fen, halves up); nullopt for text that
+// is not a plain positive decimal.
 std::optional<std::int64_t> parse_price(std::string_view text);
 
 }  // namespace importer

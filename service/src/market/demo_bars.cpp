@@ -130,7 +130,7 @@ DemoSeries demo_series(const DemoStock& stock, const MarketMoves& market, int la
         const double change = double(bar.close - previous_close) / double(previous_close);
         double lots = stock.base_volume * std::exp(volume_mood + 4.0 * std::abs(change));
         if (sealed) lots *= 0.25;
-        bar.volume = std::round(lots);
+        bar.volume = std::llround(lots);
         series.bars.push_back(bar);
 
         limit_up_yesterday = bar.close >= limit_up_price(previous_close, rate);

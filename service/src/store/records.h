@@ -66,7 +66,8 @@ struct Notice {
     bool important = false;
 };
 
-// Market data. Prices are thousandths of a yuan, so that stored values are exact.
+// Market data. Prices are thousandths of a yuan, so that stored values are exact; every source
+// rounds them to whole fen (multiples of 10) and volumes to whole lots.
 struct StockSummary {
     std::string ts_code;
     std::string name;
@@ -88,7 +89,7 @@ struct DailyBar {
     std::int64_t high = 0;
     std::int64_t low = 0;
     std::int64_t close = 0;
-    double volume = 0;  // lots of 100 shares
+    std::int64_t volume = 0;  // lots of 100 shares
 };
 
 // The short name a stock traded under from first_date to last_date, both inclusive.

@@ -68,8 +68,6 @@ class MarketStore {
     virtual ~MarketStore() = default;
     virtual bool has_stocks() = 0;
     virtual std::vector<DailyBar> bars(std::string_view ts_code, int first_date, int last_date) = 0;
-    // Code, name or pinyin initials containing the text, in code order.
-    virtual std::vector<StockSummary> search(std::string_view text, int limit) = 0;
     virtual std::vector<StockSummary> random_stocks(int count) = 0;
     virtual std::vector<StockSummary> all_stocks() = 0;
     virtual std::vector<StockEntry> stocks_of_source(std::string_view source) = 0;

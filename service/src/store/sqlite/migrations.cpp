@@ -99,6 +99,16 @@ INSERT INTO notices (title, summary, content, created_at, important) VALUES
    '2026-01-01 09:05:00', 1);
 )sql";
 
+// Earlier imports kept fractions of a fen and of a lot, which reached the answers as float noise.
+// The version moves on so that no answer made from the old values is kept.
+constexpr const char* kWholeFenAndLots = R"sql(
+UPDATE bars SET open = (open + 5) / 10 * 10, high = (high + 5) / 10 * 10,
+    low = (low + 5) / 10 * 10, close = (close + 5) / 10 * 10
+  WHERE open % 10 <> 0 OR high % 10 <> 0 OR low % 10 <> 0 OR close % 10 <> 0;
+UPDATE bars SET volume = round(volume) WHERE volume <> round(volume);
+UPDATE meta SET value = CAST(value AS INTEGER) + 1 WHERE key = 'market_changes';
+)sql";
+
 // Each install gets its own prefix so that versions of two databases never look alike.
 std::string install_id() {
     std::array<unsigned char, 6> bytes{};
@@ -131,13 +141,14 @@ int schema_version(Connection& connection) {
 void migrate(Connection& connection) {
     if (sodium_init() < 0) throw StoreError("libsodium failed to start");
     using Step = void (*)(Connection&);
-    static constexpr std::array<Step, 1> kSteps = {
+    static constexpr std::array<Step, 2> kSteps = {
         [](Connection& c) {
             c.exec(kAccountsSchema);
             c.exec(kMarketSchema);
             c.exec(kContentSchema);
             seed_meta(c);
         },
+        [](Connection& c) { c.exec(kWholeFenAndLots); },
     };
     for (int version = schema_version(connection); version < int(kSteps.size()); ++version) {
         Transaction transaction(connection);

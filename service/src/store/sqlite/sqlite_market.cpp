@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <string>
 
+#include "store/sqlite/market_versions.h"
 #include "store/sqlite/sqlite_backends.h"
 #include "store/sqlite/sqlite_market_shared.h"
 
@@ -13,10 +14,6 @@ constexpr const char* kBarsInWindow =
     "SELECT trade_date, open, high, low, close, volume FROM bars "
     "WHERE stock_id = (SELECT id FROM stocks WHERE ts_code = ?) AND trade_date BETWEEN ? AND ? "
     "ORDER BY trade_date";
-constexpr const char* kSearchStocks =
-    "SELECT ts_code, name, cnspell FROM stocks "
-    "WHERE ts_code LIKE ?1 ESCAPE '\\' OR name LIKE ?1 ESCAPE '\\' OR cnspell LIKE ?1 ESCAPE '\\' "
-    "ORDER BY ts_code LIMIT ?2";
 constexpr const char* kRandomStocksWithBars =
     "SELECT ts_code, name, cnspell FROM stocks s "
     "WHERE EXISTS (SELECT 1 FROM bars b WHERE b.stock_id = s.id) ORDER BY random() LIMIT ?";
@@ -32,16 +29,6 @@ constexpr const char* kWeeklyCloses =
     "  ORDER BY b.trade_date DESC LIMIT 1) "
     "FROM stocks s";
 
-std::string like_pattern(std::string_view text) {
-    std::string pattern = "%";
-    for (char c : text) {
-        if (c == '%' || c == '_' || c == '\\') pattern += '\\';
-        pattern += c;
-    }
-    pattern += '%';
-    return pattern;
-}
-
 std::vector<StockSummary> read_summaries(StatementUse& rows) {
     std::vector<StockSummary> list;
     while (rows.step()) list.push_back({rows.text(0), rows.text(1), rows.text(2)});
@@ -50,7 +37,7 @@ std::vector<StockSummary> read_summaries(StatementUse& rows) {
 
 class SqliteMarketStore final : public MarketStore {
   public:
-    explicit SqliteMarketStore(PoolPtr pool) : pool_(std::move(pool)) {}
+    explicit SqliteMarketStore(PoolPtr pool) : pool_(std::move(pool)), versions_(pool_->path()) {}
 
     bool has_stocks() override {
         auto db = pool_->acquire();
@@ -64,16 +51,9 @@ class SqliteMarketStore final : public MarketStore {
         std::vector<DailyBar> list;
         while (rows.step()) {
             list.push_back({int(rows.int64(0)), rows.int64(1), rows.int64(2), rows.int64(3),
-                            rows.int64(4), rows.real(5)});
+                            rows.int64(4), rows.int64(5)});
         }
         return list;
-    }
-
-    std::vector<StockSummary> search(std::string_view text, int limit) override {
-        auto db = pool_->acquire();
-        auto rows = db->use(kSearchStocks);
-        rows.bind(1, like_pattern(text)).bind(2, limit);
-        return read_summaries(rows);
     }
 
     std::vector<StockSummary> random_stocks(int count) override {
@@ -106,8 +86,8 @@ class SqliteMarketStore final : public MarketStore {
         return read_entry(row);
     }
 
-    std::string universe_version() override { return version("universe_changes"); }
-    std::string market_version() override { return version("market_changes"); }
+    std::string universe_version() override { return versions_.universe(); }
+    std::string market_version() override { return versions_.market(); }
 
     std::optional<int> latest_bar_date() override {
         auto db = pool_->acquire();
@@ -168,12 +148,8 @@ class SqliteMarketStore final : public MarketStore {
     }
 
   private:
-    std::string version(std::string_view key) {
-        auto db = pool_->acquire();
-        return read_meta(*db, "install_id") + "-" + read_meta(*db, key);
-    }
-
     PoolPtr pool_;
+    MarketVersions versions_;
 };
 
 }  // namespace
