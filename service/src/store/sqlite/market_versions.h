@@ -20,15 +20,10 @@ class MarketVersions {
 
   private:
     void refresh();  // with mutex_ held
-    void watch_commits();
 
     std::mutex mutex_;
     Connection connection_;  // reads only, so that every commit it sees is another's
     std::int64_t data_version_ = -1;
-    // The WAL index's change counter, which every commit moves, in the shared memory SQLite maps:
-    // asking PRAGMA data_version costs a read transaction and three system calls.
-    const volatile std::uint32_t* commits_ = nullptr;
-    std::uint32_t commits_seen_ = 0;
     std::string universe_;
     std::string market_;
 };
