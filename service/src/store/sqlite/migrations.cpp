@@ -34,9 +34,6 @@ CREATE TABLE sessions (
     created_at INTEGER NOT NULL,
     expires_at INTEGER NOT NULL);
 CREATE INDEX sessions_by_user ON sessions(user_id);
-CREATE TABLE page_nonces (
-    nonce_hash TEXT PRIMARY KEY,
-    expires_at INTEGER NOT NULL);
 CREATE TABLE settings (
     user_id INTEGER PRIMARY KEY REFERENCES users(id) ON DELETE CASCADE,
     record TEXT NOT NULL,
@@ -131,13 +128,15 @@ int schema_version(Connection& connection) {
 void migrate(Connection& connection) {
     if (sodium_init() < 0) throw StoreError("libsodium failed to start");
     using Step = void (*)(Connection&);
-    static constexpr std::array<Step, 1> kSteps = {
+    static constexpr std::array<Step, 2> kSteps = {
         [](Connection& c) {
             c.exec(kAccountsSchema);
             c.exec(kMarketSchema);
             c.exec(kContentSchema);
             seed_meta(c);
         },
+        // Login page nonces are signed now, not stored.
+        [](Connection& c) { c.exec("DROP TABLE IF EXISTS page_nonces"); },
     };
     for (int version = schema_version(connection); version < int(kSteps.size()); ++version) {
         Transaction transaction(connection);
