@@ -20,9 +20,9 @@ inline constexpr std::size_t kMostJsonValues = 256 * 1024;
 inline constexpr std::string_view kJsonTooDeep = "JSON 嵌套层数过多";
 inline constexpr std::string_view kJsonTooLarge = "JSON 内容过多";
 
-// Sees each parse event as nlohmann's parser callback does. Returning false for a finished
-// object or array takes it out of the result (after the observer has used it), which is how a
-// large text is read one piece at a time.
+// Sees each parse event, at the depth nlohmann's parser callback would give. Returning false
+// for a finished object or array takes it out of the result (after the observer has used it),
+// which is how a large text is read one piece at a time; for any other event it refuses the text.
 template <class Json>
 using JsonObserver =
     std::function<bool(int depth, nlohmann::detail::parse_event_t event, Json& parsed)>;
