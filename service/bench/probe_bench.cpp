@@ -1,7 +1,7 @@
 // The security probe's figures against a running service: a deeply nested record, a 32 MB
 // request without a token (the service's peak resident memory), and other clients' latency
 // while password guessers and sign-ups keep the hashing busy.
-// Usage: service-bench-probe PORT SERVICE_PID SECONDS
+// Usage: service-bench-probe PORT SERVICE_PID SECONDS [deep|large|latency]
 #include <algorithm>
 #include <atomic>
 #include <boost/asio/ip/tcp.hpp>
@@ -102,11 +102,13 @@ std::string empty_objects(std::size_t bytes) {
 void large_bodies(unsigned short port, int pid, const service_test::SignedIn& user) {
     std::printf("service resident before: %s (peak %s)\n", status_field(pid, "VmRSS").c_str(),
                 status_field(pid, "VmHWM").c_str());
-    const auto body = empty_objects(32 << 20);
-    std::printf("32 MB {\"x\":[{},{},...]} without a token: %s\n",
-                send_large(port, body, "").c_str());
-    std::printf("service resident after: %s (peak %s)\n", status_field(pid, "VmRSS").c_str(),
-                status_field(pid, "VmHWM").c_str());
+    for (const int megabytes : {32, 7}) {
+        const auto body = empty_objects((std::size_t(megabytes) << 20) - 64);
+        std::printf("%d MB {\"x\":[{},{},...]} without a token: %s\n", megabytes,
+                    send_large(port, body, "").c_str());
+        std::printf("service resident after: %s (peak %s)\n", status_field(pid, "VmRSS").c_str(),
+                    status_field(pid, "VmHWM").c_str());
+    }
     const auto signed_body = empty_objects((8 << 20) - 64);
     std::printf("8 MB {\"x\":[{},{},...]} with a live token: %s\n",
                 send_large(port, signed_body, user.token).c_str());
@@ -165,30 +167,36 @@ void latency_under(const char* what, unsigned short port, const service_test::Si
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: %s PORT SERVICE_PID SECONDS\n", argv[0]);
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: %s PORT SERVICE_PID SECONDS [deep|large|latency]\n", argv[0]);
         return 2;
     }
     const auto port = static_cast<unsigned short>(std::stoi(argv[1]));
     const int pid = std::stoi(argv[2]);
     const int seconds = std::stoi(argv[3]);
+    // One part at a time when asked ("deep", "large", "latency"), e.g. to measure an older build
+    // that the nested record brings down.
+    const std::string part = argc > 4 ? argv[4] : "";
     const auto user = service_test::sign_up(port, "probe-reader");
-
-    std::puts("== deeply nested record");
-    deep_nesting(port, user);
-
-    std::puts("== large bodies");
-    large_bodies(port, pid, user);
-
+    if (part.empty() || part == "deep") {
+        std::puts("== deeply nested record");
+        deep_nesting(port, user);
+    }
+    if (part.empty() || part == "large") {
+        std::puts("== large bodies");
+        large_bodies(port, pid, user);
+    }
+    if (!part.empty() && part != "latency") return 0;
     std::puts("== latency while the hashing is busy (8 clients)");
     latency_under("no load", port, user, 0, seconds, [](int, int) {});
-    const auto page = service_test::open_login_page(port);
+    // Each try on a page of its own, as a browser (or a service keeping single-use nonces) needs.
     latency_under("8 clients guessing passwords", port, user, 8, seconds, [&](int i, int n) {
-        service_test::submit_login_page(port, page, "signin", "probe-reader",
+        service_test::submit_login_page(port, service_test::open_login_page(port), "signin",
+                                        "probe-reader",
                                         "guess " + std::to_string(i) + "-" + std::to_string(n));
     });
     latency_under("8 clients signing up", port, user, 8, seconds, [&](int i, int n) {
-        service_test::submit_login_page(port, page, "signup",
+        service_test::submit_login_page(port, service_test::open_login_page(port), "signup",
                                         "probe" + std::to_string(i) + "x" + std::to_string(n),
                                         "correct horse 1");
     });
