@@ -32,10 +32,12 @@ std::string hidden_fields(const LoginPageView& view) {
            "\">";
 }
 
+// Referrers stay on this origin: the page's address (return address, state) never leaves with
+// the way back to the client, yet the page's own form posts carry its real Origin, not "null".
 std::string page(const std::string& title, const std::string& content) {
     return "<!DOCTYPE html><html lang=\"zh-CN\"><head><meta charset=\"utf-8\">"
            "<meta name=\"viewport\" content=\"width=device-width,initial-scale=1\">"
-           "<meta name=\"referrer\" content=\"no-referrer\"><title>" +
+           "<meta name=\"referrer\" content=\"same-origin\"><title>" +
            core::html_escape(title) + "</title><style>" + kStyle + "</style></head><body><main>" +
            content + "</main></body></html>";
 }
