@@ -1,6 +1,6 @@
 // Small shared service calls of the session: settings, user upload, notices, players, sign-in
 // status, report address.
-import { request, requestPost, requestPostJSON } from './request'
+import { request, requestPost, requestPostJSON, SESSION_HEADER } from './request'
 import { storage } from './storage'
 import { showToast } from './ui'
 import { isLoggedIn, normalizeAvatar, uploadableUser, type UserInfo } from './user'
@@ -39,6 +39,14 @@ export async function uploadUserInfoToServer(user: UserInfo): Promise<unknown> {
     console.error('上传用户信息失败:', error)
     throw error
   }
+}
+
+/** Ends the given session token on the service; a failure only leaves it to run out. */
+export function endServiceSession(openid: string, token: string): Promise<unknown> {
+  if (!token) return Promise.resolve()
+  return requestPostJSON({ url: 'session_logout.php', data: { openid }, header: { [SESSION_HEADER]: token } }).catch((error) =>
+    console.error('结束登录会话失败:', error),
+  )
 }
 
 export interface Notice {

@@ -3,8 +3,8 @@ import { ownerOf, queueRecords } from '../common/upload-queue'
 import { emit, once } from './events'
 import { makeLoginState, readLoginCallback, withoutLoginCallback, type LoginCallback } from './login-callback'
 import { navigateBack, navigateTo } from './navigation'
-import { request, requestPost, uploadFile } from './request'
-import { uploadUserInfoToServer, updatesettings } from './service-calls'
+import { request, requestPost, sessionToken, uploadFile } from './request'
+import { endServiceSession, uploadUserInfoToServer, updatesettings } from './service-calls'
 import { storage } from './storage'
 import { uploadallResults, wrapBook } from './sync'
 import { hideLoading, showLoading, showModal, showToast } from './ui'
@@ -94,10 +94,15 @@ export async function logout(appUser: UserInfo | null, setAppUser: (user: UserIn
     console.error('退出登录失败：', error)
     return { success: false, message: errorText(error, '退出登录失败') }
   }
-  // Both requests take the session token as they start, before it is cleared below.
-  uploadallResults().catch((error) => console.error('上传训练记录失败', error))
-  updatesettings(user)
+  // Both requests take the session token as they start, before it is cleared below. The session
+  // ends on the service only once they are done with it.
+  const token = sessionToken()
+  const uploads = Promise.allSettled([
+    uploadallResults().catch((error) => console.error('上传训练记录失败', error)),
+    updatesettings(user),
+  ])
   clearLoginInfo(setAppUser)
+  void uploads.then(() => endServiceSession(user.openid, token))
   return { success: true, message: '已退出登录' }
 }
 

@@ -75,11 +75,15 @@ describe('logout', () => {
     storage.set('uploadQueue', { o1: [{ session_id: 'q' }] })
     const result = await logout(user, () => {})
     expect(result).toEqual({ success: true, message: '已退出登录' })
+    // The session ends on the service last, once the uploads are done with the token.
+    await vi.waitFor(() => expect(calls.length).toBe(4))
     expect(calls.map((c) => [c.path, c.headers['X-Session-Token']])).toEqual([
       ['newlogout.php', 't'],
       ['new_allResults.php', 't'],
       ['new_setting.php', 't'],
+      ['session_logout.php', 't'],
     ])
+    expect(calls[3].body).toEqual({ openid: 'o1' })
     expect(JSON.parse(calls[0].body!.rawData as string)).toEqual({ openid: 'o1', nickname: 'n' })
     expect(JSON.parse(calls[1].body!.allResults as string)).toEqual({ '20250101': [{ session_id: 'a' }] })
     expect(storage.get('userInfo').openid).toBe('')

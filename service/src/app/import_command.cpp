@@ -91,9 +91,6 @@ void write(store::MarketStore& market, const std::vector<store::StockData>& stoc
 int run_import(const ServiceSettings& settings) {
     logs::set_quiet(true);
     try {
-        std::error_code ec;
-        if (!settings.database.parent_path().empty())
-            fs::create_directories(settings.database.parent_path(), ec);
         store::Store store = store::open_sqlite_store(settings.database);
         auto& market = *store.market;
         bool demo_present = !market.stocks_of_source("demo").empty();

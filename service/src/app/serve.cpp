@@ -7,6 +7,7 @@
 #include "core/log.h"
 #include "handlers/routes.h"
 #include "market/demo_market.h"
+#include "server/served_hosts.h"
 #include "server/server.h"
 #include "store/store_error.h"
 
@@ -29,11 +30,6 @@ bool write_port_file(const std::filesystem::path& path, unsigned short port) {
 }  // namespace
 
 int serve(const ServiceSettings& settings) {
-    std::error_code ec;
-    std::filesystem::create_directories(settings.database.parent_path().empty()
-                                            ? std::filesystem::path(".")
-                                            : settings.database.parent_path(),
-                                        ec);
     try {
         store::Store store = store::open_sqlite_store(settings.database);
         logs::info("database_open", {{"path", settings.database.string()}});
@@ -42,8 +38,11 @@ int serve(const ServiceSettings& settings) {
                                         {settings.demo_stocks, settings.demo_from,
                                          settings.today ? settings.today : core::local_today()});
         }
-        handlers::ServiceContext context{store, settings.public_url, settings.client_origins,
-                                         [] { return std::int64_t(std::time(nullptr)); }};
+        handlers::ServiceContext context{store,
+                                         settings.public_url,
+                                         settings.client_origins,
+                                         [] { return std::int64_t(std::time(nullptr)); },
+                                         {}};
         // Handlers read the context when called, so the public address can follow the bind.
         server::Server server(handlers::make_router(context),
                               server::CorsPolicy(settings.client_origins));
@@ -55,6 +54,8 @@ int serve(const ServiceSettings& settings) {
         if (context.public_url.empty()) {
             context.public_url = "http://" + settings.listen_host + ":" + std::to_string(*port);
         }
+        context.served_hosts =
+            server::served_hosts(settings.listen_host, *port, context.public_url);
         logs::info("listening", {{"address", settings.listen_host + ":" + std::to_string(*port)},
                                  {"public_url", context.public_url}});
         if (!settings.port_file.empty() && !write_port_file(settings.port_file, *port)) {

@@ -1,7 +1,6 @@
 #include "auth/return_url.h"
 
-#include <charconv>
-
+#include "core/shell_origin.h"
 #include "core/text.h"
 
 namespace auth {
@@ -10,26 +9,12 @@ namespace {
 
 constexpr std::size_t kLongestUrl = 2048;
 
-bool valid_port(std::string_view digits) {
-    int port = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), port);
-    return error == std::errc() && end == digits.data() + digits.size() && port > 0 &&
-           port <= 65535 && digits.front() != '0';
-}
-
 // The scheme, host and port part, up to the first '/', '?' or '#'.
 std::string_view origin_of(std::string_view url) {
     const auto scheme_end = url.find("://");
     if (scheme_end == std::string_view::npos) return {};
     const auto end = url.find_first_of("/?#", scheme_end + 3);
     return url.substr(0, end);
-}
-
-bool is_loopback_origin(std::string_view origin) {
-    for (std::string_view host : {"http://127.0.0.1:", "http://localhost:"}) {
-        if (origin.starts_with(host)) return valid_port(origin.substr(host.size()));
-    }
-    return false;
 }
 
 }  // namespace
@@ -45,7 +30,7 @@ core::Status check_return_url(std::string_view url,
     if (origin.empty() || origin.find('@') != std::string_view::npos) return refused;
     // The origin must end where the path begins, so "http://127.0.0.1:18888.evil" never passes.
     if (url.size() > origin.size() && url[origin.size()] != '/') return refused;
-    if (is_loopback_origin(origin)) return core::ok_status();
+    if (core::is_shell_origin(origin)) return core::ok_status();
     for (const auto& allowed : client_origins) {
         std::string_view trimmed = allowed;
         while (trimmed.ends_with('/')) trimmed.remove_suffix(1);

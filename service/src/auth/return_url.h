@@ -8,9 +8,9 @@
 
 namespace auth {
 
-// Where a login may send the browser back to: the client on this machine
-// (http://127.0.0.1:PORT/... or http://localhost:PORT/...) or a configured client origin.
-// Anything else would make the login page an open redirect.
+// Where a login may send the browser back to: the client in the desktop shell (its origins only)
+// or a configured client origin. Anything else would make the login page an open redirect, or
+// hand the login code to whatever else listens on this machine.
 core::Status check_return_url(std::string_view url, const std::vector<std::string>& client_origins);
 
 // The address with code and state in its page query, in front of any "#" route:

@@ -1,5 +1,6 @@
 #include "handlers/accounts.h"
 
+#include "auth/secrets.h"
 #include "core/log.h"
 #include "handlers/identity.h"
 #include "handlers/user_record.h"
@@ -10,8 +11,6 @@ namespace {
 
 using server::Request;
 using server::Response;
-
-constexpr std::size_t kUserRecordLimit = 256 * 1024;
 
 // Stores the uploaded user record; who it belongs to comes from the token, never the body.
 Response upload_user(ServiceContext& context, const Request& request) {
@@ -40,6 +39,18 @@ Response delete_user(ServiceContext& context, const Request& request) {
     return server::json_reply(body);
 }
 
+// Ends the session of the token the call carries; the client calls it when the user logs out.
+// An unknown or already ended token is no error: the session is over either way.
+Response end_session(ServiceContext& context, const Request& request) {
+    if (!request.session_token.empty()) {
+        context.store.accounts->revoke_session(auth::secret_hash(request.session_token));
+    }
+    nlohmann::ordered_json body;
+    body["success"] = true;
+    body["message"] = "已退出登录";
+    return server::json_reply(body);
+}
+
 // Another player's public profile: any signed-in user may ask, about anyone, bots included.
 Response player_info(ServiceContext& context, const Request& request) {
     if (!session_user(context, request)) return server::session_refused_reply();
@@ -61,9 +72,11 @@ Response player_info(ServiceContext& context, const Request& request) {
 }  // namespace
 
 void add_account_routes(server::Router& router, ServiceContext& context) {
-    router.on_post(
-        "newlogout.php", [&context](const Request& r) { return upload_user(context, r); },
-        kUserRecordLimit);
+    // A user record is a few kilobytes at most: the default limit holds it.
+    router.on_post("newlogout.php",
+                   [&context](const Request& r) { return upload_user(context, r); });
+    router.on_post("session_logout.php",
+                   [&context](const Request& r) { return end_session(context, r); });
     router.on_post("del_user.php",
                    [&context](const Request& r) { return delete_user(context, r); });
     router.on_post("news/getplayersInfo.php",

@@ -14,7 +14,8 @@ struct ServiceContext {
     store::Store& store;
     std::string public_url;  // "http://127.0.0.1:8780", for addresses the browser opens
     std::vector<std::string> client_origins;
-    std::function<std::int64_t()> now;  // unix seconds
+    std::function<std::int64_t()> now;      // unix seconds
+    std::vector<std::string> served_hosts;  // the Host values calls may carry (set once bound)
 };
 
 }  // namespace handlers

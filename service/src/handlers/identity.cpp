@@ -8,11 +8,14 @@ namespace {
 constexpr std::size_t kLongestToken = 256;
 }
 
-std::optional<store::UserRecord> session_user(ServiceContext& context,
-                                              const server::Request& request) {
-    const std::string_view token = request.session_token;
+std::optional<store::UserRecord> token_user(ServiceContext& context, std::string_view token) {
     if (token.empty() || token.size() > kLongestToken) return std::nullopt;
     return context.store.accounts->find_session_user(auth::secret_hash(token), context.now());
+}
+
+std::optional<store::UserRecord> session_user(ServiceContext& context,
+                                              const server::Request& request) {
+    return token_user(context, request.session_token);
 }
 
 Caller identify_caller(ServiceContext& context, const server::Request& request,

@@ -20,6 +20,9 @@ struct Caller {
 Caller identify_caller(ServiceContext& context, const server::Request& request,
                        std::string_view user_field = "openid");
 
+// The user of a live session token.
+std::optional<store::UserRecord> token_user(ServiceContext& context, std::string_view token);
+
 // The token's user, whoever the call names (for calls about other users).
 std::optional<store::UserRecord> session_user(ServiceContext& context,
                                               const server::Request& request);

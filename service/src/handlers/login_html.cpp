@@ -20,6 +20,7 @@ border:1px solid #ccd;border-radius:8px}
 button{margin-top:16px;width:100%;padding:12px;font-size:16px;border:0;border-radius:8px;
 background:#1a6df8;color:#fff}
 .error{background:#fdecec;color:#c0392b;border-radius:8px;padding:10px 12px}
+.notice{background:#eaf6ec;color:#1e7b34;border-radius:8px;padding:10px 12px}
 .note{font-size:13px;color:#888;text-align:center}
 .back{display:inline-block;margin-top:16px;color:#1a6df8;text-decoration:none}
 )css";
@@ -32,10 +33,12 @@ std::string hidden_fields(const LoginPageView& view) {
            "\">";
 }
 
+// Referrers stay on this origin: the page's address (return address, state) never leaves with
+// the way back to the client, yet the page's own form posts carry its real Origin, not "null".
 std::string page(const std::string& title, const std::string& content) {
     return "<!DOCTYPE html><html lang=\"zh-CN\"><head><meta charset=\"utf-8\">"
            "<meta name=\"viewport\" content=\"width=device-width,initial-scale=1\">"
-           "<meta name=\"referrer\" content=\"no-referrer\"><title>" +
+           "<meta name=\"referrer\" content=\"same-origin\"><title>" +
            core::html_escape(title) + "</title><style>" + kStyle + "</style></head><body><main>" +
            content + "</main></body></html>";
 }
@@ -48,6 +51,9 @@ std::string login_page_html(const LoginPageView& view) {
                           "\">← 返回训练营</a><h1>澄岳训练营</h1>";
     if (!view.message.empty()) {
         content += "<p class=\"error\" role=\"alert\">" + core::html_escape(view.message) + "</p>";
+    }
+    if (!view.notice.empty()) {
+        content += "<p class=\"notice\" role=\"status\">" + core::html_escape(view.notice) + "</p>";
     }
     const std::string name = core::html_escape(view.name);
     content += "<section><h2>登录</h2><form method=\"post\" action=\"/login\">" +
@@ -74,6 +80,16 @@ std::string login_page_html(const LoginPageView& view) {
         "<label for=\"signup-nickname\">昵称（可选，默认与用户名相同）</label>"
         "<input type=\"text\" id=\"signup-nickname\" name=\"nickname\">"
         "<button type=\"submit\">注册并登录</button></form></section>";
+    content += "<section><h2>退出所有设备</h2><form method=\"post\" action=\"/login\">" +
+               hidden_fields(view) +
+               "<input type=\"hidden\" name=\"mode\" value=\"signout_all\">"
+               "<label for=\"signout-name\">用户名</label>"
+               "<input type=\"text\" id=\"signout-name\" name=\"name\" autocomplete=\"username\" "
+               "required>"
+               "<label for=\"signout-password\">密码</label>"
+               "<input type=\"password\" id=\"signout-password\" name=\"password\" "
+               "autocomplete=\"current-password\" required>"
+               "<button type=\"submit\">退出所有设备上的登录</button></form></section>";
     content += "<p class=\"note\">账号保存在本机服务中，密码只以加盐哈希保存。</p>";
     return page("澄岳训练营 · 登录", content);
 }

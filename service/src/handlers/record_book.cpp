@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "core/dates.h"
+#include "core/json_input.h"
 #include "core/text.h"
 
 namespace handlers {
@@ -49,25 +50,49 @@ std::string compact(const ordered_json& value) {
 
 }  // namespace
 
+// Read one record at a time: each is kept as its compact text and dropped from the parse, so
+// a large book never stands in memory as one JSON value.
 core::Result<std::vector<store::StoredResult>> book_rows(std::string_view all_results,
                                                          std::string_view owner) {
+    using Event = nlohmann::detail::parse_event_t;
     std::vector<store::StoredResult> rows;
     if (core::trim(all_results).empty()) return rows;
-    const auto book = ordered_json::parse(all_results, nullptr, false);
-    if (book.is_discarded() || !book.is_object()) return core::Failure{"记录本格式不正确"};
-    for (const auto& [key, value] : book.items()) {
-        if (key.empty() || key.size() > kLongestKey || core::has_control_characters(key)) {
-            return core::Failure{"记录日期格式不正确"};
+    std::string date;
+    bool date_holds_list = false;
+    std::string refusal;
+    const auto take = [&](int depth, Event event, ordered_json& parsed) {
+        if (!refusal.empty()) return false;
+        const bool opens = event == Event::object_start || event == Event::array_start;
+        if (depth == 0 && event != Event::object_start && event != Event::object_end) {
+            refusal = "记录本格式不正确";
+        } else if (depth == 1 && event == Event::key) {
+            date = parsed.get<std::string>();
+            if (date.empty() || date.size() > kLongestKey || core::has_control_characters(date))
+                refusal = "记录日期格式不正确";
+        } else if (depth == 1 && opens) {
+            date_holds_list = event == Event::array_start;
+        } else if (opens && !date_holds_list && depth + 1 >= core::kDeepestJson) {
+            // Stored, the record sits in a list, one level deeper than here.
+            refusal = core::kJsonTooDeep;
+        } else if ((depth == 1 && event == Event::value) ||
+                   (depth == 2 && date_holds_list &&
+                    (event == Event::value || event == Event::array_start))) {
+            refusal = "训练记录格式不正确";
+        } else if (depth == (date_holds_list ? 2 : 1) && event == Event::object_end) {
+            std::string id = session_id_of(parsed);
+            if (!belongs_to(parsed, owner, true)) {
+                refusal = kForeignRecord;
+            } else if (!id.empty() && !valid_session_id(id)) {
+                refusal = "session_id 格式不正确";
+            }
+            rows.push_back({date, std::move(id), compact(parsed)});
+            return false;
         }
-        const ordered_json list = value.is_array() ? value : ordered_json::array({value});
-        for (const auto& record : list) {
-            if (!record.is_object()) return core::Failure{"训练记录格式不正确"};
-            if (!belongs_to(record, owner, true)) return core::Failure{kForeignRecord};
-            std::string id = session_id_of(record);
-            if (!id.empty() && !valid_session_id(id)) return core::Failure{"session_id 格式不正确"};
-            rows.push_back({key, std::move(id), compact(record)});
-        }
-    }
+        return refusal.empty();
+    };
+    const auto book = core::parse_json<ordered_json>(all_results, "记录本格式不正确", take);
+    if (!refusal.empty()) return core::Failure{refusal};
+    if (!book) return core::Failure{book.error()};
     return rows;
 }
 
@@ -93,8 +118,12 @@ std::string book_text(const std::vector<store::StoredResult>& rows) {
 
 core::Result<store::StoredResult> appended_row(std::string_view result, std::string_view owner,
                                                long long now) {
-    const auto record = ordered_json::parse(result, nullptr, false);
-    if (record.is_discarded() || !record.is_object()) return core::Failure{"训练记录格式不正确"};
+    // Stored, the record sits two levels deep in the book: {"date": [record]}.
+    const auto parsed = core::parse_json<ordered_json>(result, "训练记录格式不正确", nullptr,
+                                                       core::kDeepestJson - 2);
+    if (!parsed) return core::Failure{parsed.error()};
+    const ordered_json& record = *parsed;
+    if (!record.is_object()) return core::Failure{"训练记录格式不正确"};
     if (!belongs_to(record, owner, false)) return core::Failure{kForeignRecord};
     std::string id = session_id_of(record);
     if (!valid_session_id(id)) return core::Failure{"训练记录缺少 session_id"};
@@ -112,9 +141,10 @@ core::Result<store::StoredResult> appended_row(std::string_view result, std::str
 core::Result<std::unordered_set<std::string>> session_id_set(std::string_view existing_ids) {
     std::unordered_set<std::string> ids;
     if (core::trim(existing_ids).empty()) return ids;
-    const auto list = ordered_json::parse(existing_ids, nullptr, false);
-    if (list.is_discarded() || !list.is_array()) return core::Failure{"existing_ids 格式不正确"};
-    for (const auto& id : list) {
+    const auto list = core::parse_json<ordered_json>(existing_ids, "existing_ids 格式不正确");
+    if (!list) return core::Failure{list.error()};
+    if (!list->is_array()) return core::Failure{"existing_ids 格式不正确"};
+    for (const auto& id : *list) {
         if (id.is_string()) ids.insert(id.get<std::string>());
     }
     return ids;

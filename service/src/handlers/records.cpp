@@ -10,8 +10,9 @@ namespace {
 using server::Request;
 using server::Response;
 
-// A book of 3,000 records with their trades, sent as JSON text inside JSON, fits well within.
-constexpr std::size_t kRecordBookLimit = 32 * 1024 * 1024;
+// A book of 3,000 records with their trades is about 5 MB, a little more as JSON text inside
+// JSON; the limit leaves room for that and no more.
+constexpr std::size_t kRecordBookLimit = 8 * 1024 * 1024;
 
 Response success(nlohmann::ordered_json body = nlohmann::ordered_json::object()) {
     nlohmann::ordered_json answer;

@@ -2,16 +2,23 @@
 
 #include "handlers/accounts.h"
 #include "handlers/content.h"
+#include "handlers/identity.h"
 #include "handlers/info_pages.h"
 #include "handlers/login_flow.h"
 #include "handlers/market.h"
 #include "handlers/records.h"
 #include "handlers/settings.h"
+#include "server/served_hosts.h"
 
 namespace handlers {
 
 server::Router make_router(ServiceContext& context) {
     server::Router router;
+    router.check_tokens_with(
+        [&context](std::string_view token) { return token_user(context, token).has_value(); });
+    router.check_hosts_with([&context](std::string_view host) {
+        return server::is_served_host(host, context.served_hosts);
+    });
     add_login_routes(router, context);
     add_account_routes(router, context);
     add_settings_routes(router, context);

@@ -1,5 +1,6 @@
 #include "handlers/settings.h"
 
+#include "core/json_input.h"
 #include "handlers/identity.h"
 #include "handlers/settings_record.h"
 
@@ -15,8 +16,8 @@ Response read_settings(ServiceContext& context, const Request& request) {
     if (!caller.user) return caller.refusal;
     nlohmann::ordered_json record = default_settings();
     if (const auto stored = context.store.settings->load_settings(caller.user->id)) {
-        auto parsed = nlohmann::ordered_json::parse(*stored, nullptr, false);
-        if (parsed.is_object()) record = std::move(parsed);
+        auto parsed = core::parse_json<nlohmann::ordered_json>(*stored, "");
+        if (parsed && parsed->is_object()) record = std::move(*parsed);
     }
     nlohmann::ordered_json body;
     body["success"] = true;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "auth/account_rules.h"
+#include "core/json_input.h"
 #include "core/text.h"
 #include "market/demo_random.h"
 
@@ -63,8 +64,8 @@ ordered_json user_json(const store::UserRecord& user) {
     record["trainCount"] = user.train_count;
     record["wealth"] = user.wealth;
     record["level"] = user.level;
-    auto stocks = ordered_json::parse(user.stocks_json, nullptr, false);
-    record["stocks"] = stocks.is_array() ? stocks : ordered_json::array();
+    auto stocks = core::parse_json<ordered_json>(user.stocks_json, "");
+    record["stocks"] = stocks && stocks->is_array() ? *stocks : ordered_json::array();
     return record;
 }
 
@@ -91,15 +92,17 @@ ordered_json bot_profile_json(std::string_view openid) {
 
 core::Result<store::ProfileUpdate> profile_from_upload(std::string_view raw_data,
                                                        const store::UserRecord& current) {
-    const auto record = json::parse(raw_data, nullptr, false);
-    if (record.is_discarded() || !record.is_object()) return core::Failure{"用户信息格式不正确"};
+    const auto parsed = core::parse_json<json>(raw_data, "用户信息格式不正确");
+    if (!parsed) return core::Failure{parsed.error()};
+    const json& record = *parsed;
+    if (!record.is_object()) return core::Failure{"用户信息格式不正确"};
     store::ProfileUpdate update{current.nickname,    current.avatar_url,  current.slogan,
                                 current.stocks_json, current.train_count, current.wealth};
     if (const auto it = record.find("nickname"); it != record.end()) {
-        if (!it->is_string() || !auth::check_nickname(it->get_ref<const std::string&>())) {
-            return core::Failure{"昵称需为1到32个字符"};
-        }
-        update.nickname = it->get<std::string>();
+        if (!it->is_string()) return core::Failure{"昵称需为1到32个字符"};
+        auto nickname = auth::nickname(it->get_ref<const std::string&>());
+        if (!nickname) return core::Failure{nickname.error()};
+        update.nickname = std::move(*nickname);
     }
     if (const auto it = record.find("avatar_url"); it != record.end()) {
         if (!short_plain_text(*it, kLongestAvatarUrl)) return core::Failure{"头像地址不正确"};

@@ -1,24 +1,12 @@
 #include "server/cors.h"
 
 #include <algorithm>
-#include <charconv>
+
+#include "core/shell_origin.h"
 
 namespace server {
 
 namespace {
-
-constexpr std::string_view kShellOrigin = "http://127.0.0.1:";
-constexpr int kFirstShellPort = 18888;
-constexpr int kLastShellPort = 18899;
-
-bool is_shell_origin(std::string_view origin) {
-    if (!origin.starts_with(kShellOrigin)) return false;
-    const std::string_view digits = origin.substr(kShellOrigin.size());
-    int port = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), port);
-    return error == std::errc() && end == digits.data() + digits.size() &&
-           port >= kFirstShellPort && port <= kLastShellPort && digits.front() != '0';
-}
 
 std::string without_trailing_slash(std::string origin) {
     while (!origin.empty() && origin.back() == '/') origin.pop_back();
@@ -35,8 +23,9 @@ CorsPolicy::CorsPolicy(std::vector<std::string> client_origins) {
 
 bool CorsPolicy::allows(std::string_view origin) const {
     if (origin.empty()) return false;
-    return is_shell_origin(origin) || std::find(client_origins_.begin(), client_origins_.end(),
-                                                origin) != client_origins_.end();
+    return core::is_shell_origin(origin) ||
+           std::find(client_origins_.begin(), client_origins_.end(), origin) !=
+               client_origins_.end();
 }
 
 void CorsPolicy::decorate(Response& response, std::string_view origin) const {

@@ -1,5 +1,7 @@
 #include "server/http_session.h"
 
+#include <malloc.h>
+
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
 #include <chrono>
@@ -20,6 +22,7 @@ constexpr std::size_t kGetBodyLimit = 4 * 1024;
 constexpr std::size_t kLargestBodyLimit = 64 * 1024 * 1024;
 constexpr auto kReadTimeout = std::chrono::seconds(60);
 constexpr auto kLingerTime = std::chrono::seconds(2);
+constexpr std::size_t kTrimAfterBody = 1024 * 1024;
 
 std::string_view view(beast::string_view text) { return {text.data(), text.size()}; }
 
@@ -97,6 +100,9 @@ void HttpSession::on_head(beast::error_code ec) {
     busy_ = true;
     const auto& head = parser_->get();
     origin_ = std::string(view(head[http::field::origin]));
+    if (!context_.router.host_is_served(view(head[http::field::host]))) {
+        return send(transport_failure_reply(421, "请求的主机名不被接受"), false);
+    }
     const bool has_body = parser_->content_length().value_or(0) > 0 || parser_->chunked();
     if (head.method() == http::verb::options) {
         return send(context_.cors.preflight(origin_), !has_body && head.keep_alive());
@@ -109,6 +115,12 @@ void HttpSession::on_head(beast::error_code ec) {
         head.method() == http::verb::post ? route_->body_limit : kGetBodyLimit;
     if (parser_->content_length() && *parser_->content_length() > limit) {
         return send(transport_failure_reply(413, "请求内容过大"), false);
+    }
+    const bool large_body =
+        parser_->chunked() || parser_->content_length().value_or(0) > kOpenBodyLimit;
+    if (limit > kOpenBodyLimit && large_body &&
+        !context_.router.token_is_live(view(head["X-Session-Token"]))) {
+        return send(session_refused_reply(), false);
     }
     parser_->body_limit(limit);
     http::async_read(
@@ -129,22 +141,36 @@ void HttpSession::on_body(beast::error_code ec) {
 void HttpSession::answer() {
     const auto started = std::chrono::steady_clock::now();
     const auto& message = parser_->get();
-    Request request;
-    request.method = method_of(message.method());
-    request.origin = origin_;
-    request.host = std::string(view(message[http::field::host]));
-    request.session_token = std::string(view(message["X-Session-Token"]));
-    Response response;
-    if (!read_target(request, view(message.target()))) {
-        response = transport_failure_reply(400, "请求地址无效");
-    } else {
-        if (request.method == Method::post) {
-            read_body(request, view(message[http::field::content_type]), message.body());
-        } else {
-            request.fields = Fields::from_map(request.query);
-        }
-        response = dispatch(*route_, request);
+    auto request = std::make_shared<Request>();
+    request->method = method_of(message.method());
+    request->origin = origin_;
+    request->host = std::string(view(message[http::field::host]));
+    request->session_token = std::string(view(message["X-Session-Token"]));
+    beast::error_code ignored;
+    request->peer_address = stream_.socket().remote_endpoint(ignored).address().to_string();
+    if (!read_target(*request, view(message.target()))) {
+        return respond(started, *request, transport_failure_reply(400, "请求地址无效"));
     }
+    if (request->method == Method::post) {
+        read_body(*request, view(message[http::field::content_type]), message.body());
+    } else {
+        request->fields = Fields::from_map(request->query);
+    }
+    if (request->method == Method::post && route_->post_is_slow) {
+        net::post(context_.router.slow_work(), [self = shared_from_this(), request, started] {
+            auto response = std::make_shared<Response>(dispatch(*self->route_, *request));
+            net::post(self->stream_.get_executor(), [self, request, started, response] {
+                self->respond(started, *request, std::move(*response));
+            });
+        });
+        return;
+    }
+    respond(started, *request, dispatch(*route_, *request));
+}
+
+void HttpSession::respond(std::chrono::steady_clock::time_point started, const Request& request,
+                          Response response) {
+    const auto& message = parser_->get();
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
             .count();
@@ -174,9 +200,17 @@ void HttpSession::send(Response response, bool keep_alive) {
 }
 
 void HttpSession::on_written(beast::error_code ec, bool keep_alive) {
+    release_request();
     if (ec) return close();
     if (!keep_alive) return linger_close();
     read_head();
+}
+
+// The allocator keeps what a large body and its parse freed; hand it back to the system.
+void HttpSession::release_request() {
+    const bool large = parser_ && parser_->get().body().size() > kTrimAfterBody;
+    parser_.reset();
+    if (large) malloc_trim(0);
 }
 
 // Closing with unread request bytes would reset the connection and could destroy the answer

@@ -5,6 +5,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -54,8 +55,11 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     void on_head(boost::beast::error_code ec);
     void on_body(boost::beast::error_code ec);
     void answer();
+    void respond(std::chrono::steady_clock::time_point started, const Request& request,
+                 Response response);
     void send(Response response, bool keep_alive);
     void on_written(boost::beast::error_code ec, bool keep_alive);
+    void release_request();
     void linger_close();
     void drain();
     void close();

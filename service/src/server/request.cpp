@@ -1,5 +1,7 @@
 #include "server/request.h"
 
+#include "core/json_input.h"
+
 namespace server {
 
 Fields Fields::from_map(core::FieldMap map) {
@@ -41,13 +43,13 @@ void read_body(Request& request, std::string_view content_type, std::string_view
     const bool json = core::trim(type) == "application/json" ||
                       (core::trim(type).empty() && core::trim(body).starts_with("{"));
     if (json) {
-        auto parsed = nlohmann::json::parse(body, nullptr, false);
-        if (parsed.is_discarded()) {
-            request.body_error = "请求内容不是有效的 JSON";
-        } else if (!parsed.is_object()) {
+        auto parsed = core::parse_json<nlohmann::json>(body, "请求内容不是有效的 JSON");
+        if (!parsed) {
+            request.body_error = parsed.error();
+        } else if (!parsed->is_object()) {
             request.body_error = "请求内容应为 JSON 对象";
         } else {
-            request.fields = Fields::from_json(std::move(parsed));
+            request.fields = Fields::from_json(std::move(*parsed));
         }
         return;
     }

@@ -40,6 +40,7 @@ struct Request {
     std::string origin;
     std::string host;
     std::string session_token;
+    std::string peer_address;  // the connection's remote address, for per-address limits
 };
 
 // Reads a POST body by its content type: JSON objects, or form fields for anything else.

@@ -36,8 +36,8 @@ class AccountStore {
                               std::int64_t expires_at) = 0;
     virtual std::optional<UserRecord> find_session_user(std::string_view token_hash,
                                                         std::int64_t now) = 0;
-    virtual void save_page_nonce(std::string_view nonce_hash, std::int64_t expires_at) = 0;
-    virtual bool take_page_nonce(std::string_view nonce_hash, std::int64_t now) = 0;
+    virtual void revoke_session(std::string_view token_hash) = 0;
+    virtual void revoke_user_sessions(std::int64_t user_id) = 0;
 };
 
 class RecordStore {

@@ -34,9 +34,6 @@ CREATE TABLE sessions (
     created_at INTEGER NOT NULL,
     expires_at INTEGER NOT NULL);
 CREATE INDEX sessions_by_user ON sessions(user_id);
-CREATE TABLE page_nonces (
-    nonce_hash TEXT PRIMARY KEY,
-    expires_at INTEGER NOT NULL);
 CREATE TABLE settings (
     user_id INTEGER PRIMARY KEY REFERENCES users(id) ON DELETE CASCADE,
     record TEXT NOT NULL,
@@ -149,6 +146,8 @@ void migrate(Connection& connection) {
             seed_meta(c);
         },
         [](Connection& c) { c.exec(kWholeFenAndLots); },
+        // Login page nonces are signed now, not stored.
+        [](Connection& c) { c.exec("DROP TABLE IF EXISTS page_nonces"); },
     };
     for (int version = schema_version(connection); version < int(kSteps.size()); ++version) {
         Transaction transaction(connection);

@@ -34,11 +34,8 @@ constexpr const char* kDropExpiredLoginCodes = "DELETE FROM login_codes WHERE ex
 constexpr const char* kInsertSession =
     "INSERT INTO sessions (token_hash, user_id, created_at, expires_at) VALUES (?, ?, ?, ?)";
 constexpr const char* kDropExpiredSessions = "DELETE FROM sessions WHERE expires_at <= ?";
-constexpr const char* kInsertPageNonce =
-    "INSERT INTO page_nonces (nonce_hash, expires_at) VALUES (?, ?)";
-constexpr const char* kTakePageNonce =
-    "DELETE FROM page_nonces WHERE nonce_hash = ? RETURNING expires_at";
-constexpr const char* kDropExpiredPageNonces = "DELETE FROM page_nonces WHERE expires_at <= ?";
+constexpr const char* kDeleteSession = "DELETE FROM sessions WHERE token_hash = ?";
+constexpr const char* kDeleteUserSessions = "DELETE FROM sessions WHERE user_id = ?";
 
 UserRecord read_user(const StatementUse& row) {
     UserRecord user;
@@ -168,29 +165,19 @@ class SqliteAccountStore final : public AccountStore {
         return read_user(row);
     }
 
-    void save_page_nonce(std::string_view nonce_hash, std::int64_t expires_at) override {
+    void revoke_session(std::string_view token_hash) override {
         auto db = pool_->acquire();
-        Transaction transaction(*db);
-        db->use(kDropExpiredPageNonces).bind(1, expires_at - kLongestNonceLife).run();
-        db->use(kInsertPageNonce).bind(1, nonce_hash).bind(2, expires_at).run();
-        transaction.commit();
+        db->use(kDeleteSession).bind(1, token_hash).run();
     }
 
-    bool take_page_nonce(std::string_view nonce_hash, std::int64_t now) override {
+    void revoke_user_sessions(std::int64_t user_id) override {
         auto db = pool_->acquire();
-        auto row = db->use(kTakePageNonce);
-        row.bind(1, nonce_hash);
-        if (!row.step()) return false;
-        const bool valid = row.int64(0) > now;
-        while (row.step()) {
-        }
-        return valid;
+        db->use(kDeleteUserSessions).bind(1, user_id).run();
     }
 
   private:
-    // Expired rows are swept when new ones are written; these bound how old the newest can be.
+    // Expired codes are swept when new ones are written; this bounds how old the newest can be.
     static constexpr std::int64_t kLongestCodeLife = 24 * 3600;
-    static constexpr std::int64_t kLongestNonceLife = 24 * 3600;
 
     static std::optional<UserRecord> load(Connection& db, const char* statement, std::int64_t id) {
         auto row = db.use(statement);
