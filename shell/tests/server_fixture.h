@@ -28,7 +28,7 @@ using tcp = net::ip::tcp;
 inline constexpr const char* kToken = "feedfacefeedface";
 
 class Server : public ::testing::Test {
-public:
+  public:
     void start(SaveDialogHost* dialogs, ServerLimits limits = {}) {
         if (dialogs) slot_.fill(dialogs);
         server_.emplace(test_tree(), bridge_, limits, [this](std::string_view line) {
@@ -47,10 +47,12 @@ public:
         net::io_context io;
         beast::tcp_stream stream{io};
         beast::flat_buffer buffer;
-        explicit Client(std::uint16_t port) { stream.connect({net::ip::make_address_v4("127.0.0.1"), port}); }
+        explicit Client(std::uint16_t port) {
+            stream.connect({net::ip::make_address_v4("127.0.0.1"), port});
+        }
 
-        http::response<http::string_body> get(std::uint16_t port, std::string target, std::string body = {},
-                                              bool with_token = false) {
+        http::response<http::string_body> get(std::uint16_t port, std::string target,
+                                              std::string body = {}, bool with_token = false) {
             http::request<http::string_body> req{http::verb::post, target, 11};
             req.set(http::field::host, "127.0.0.1:" + std::to_string(port));
             if (with_token) req.set(kBridgeTokenHeader, kToken);

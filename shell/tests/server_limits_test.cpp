@@ -35,8 +35,9 @@ bool closed_by_server(tcp::socket& socket) {
 
 std::string head(std::uint16_t port, std::string_view method, std::string_view target,
                  std::string_view extra) {
-    return std::string(method) + " " + std::string(target) + " HTTP/1.1\r\nHost: 127.0.0.1:" +
-           std::to_string(port) + "\r\n" + std::string(extra) + "\r\n";
+    return std::string(method) + " " + std::string(target) +
+           " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n" + std::string(extra) +
+           "\r\n";
 }
 
 TEST_F(Server, IdleAndStalledConnectionsAreClosed) {
@@ -148,7 +149,7 @@ TEST_F(Server, APeerAtItsCapLosesItsLongestIdleConnection) {
 
 // Lowers the open-file limit for the test's life, and fills the table up to it.
 class FullDescriptorTable {
-public:
+  public:
     FullDescriptorTable() {
         getrlimit(RLIMIT_NOFILE, &saved_);
         rlimit low = saved_;
@@ -163,7 +164,7 @@ public:
     }
     ~FullDescriptorTable() { free(); }
 
-private:
+  private:
     rlimit saved_{};
     std::vector<int> fillers_;
 };
@@ -186,7 +187,7 @@ TEST_F(Server, OutOfDescriptorsTheAcceptLoopWaitsAndReportsOnce) {
         const double cpu_before = cpu_seconds();
         std::this_thread::sleep_for(1s);
         // A loop that retried at once would burn the whole second.
-        EXPECT_LT(cpu_seconds() - cpu_before, 0.3);
+        EXPECT_LT(cpu_seconds() - cpu_before, 0.1);
     }
     const std::string request = head(port(), "GET", "/index.html", "");
     net::write(waiting, net::buffer(request));

@@ -13,16 +13,17 @@
 namespace {
 
 class FolderDialogs final : public shell::SaveDialogHost {
-public:
+  public:
     explicit FolderDialogs(std::filesystem::path folder) : folder_(std::move(folder)) {}
     std::optional<std::filesystem::path> downloads_folder() override { return folder_; }
-    std::optional<std::filesystem::path> ask_save_path(const shell::SaveDialogRequest& request) override {
-        std::cout << "save " << request.file_name << " filter="
-                  << (request.filter ? request.filter->label : "") << std::endl;
+    std::optional<std::filesystem::path> ask_save_path(
+        const shell::SaveDialogRequest& request) override {
+        std::cout << "save " << request.file_name
+                  << " filter=" << (request.filter ? request.filter->label : "") << std::endl;
         return folder_ / request.file_name;
     }
 
-private:
+  private:
     std::filesystem::path folder_;
 };
 
@@ -61,23 +62,27 @@ int main(int argc, char** argv) {
             return usage_error("unknown option " + std::string(flag));
         if (i + 1 == argc) return usage_error(std::string(flag) + " needs a value");
         const std::string value = argv[++i];
-        if (flag == "--port") port = parse_port(value);
-        else if (flag == "--save-dir") save_dir = value;
-        else script_out = value;
+        if (flag == "--port")
+            port = parse_port(value);
+        else if (flag == "--save-dir")
+            save_dir = value;
+        else
+            script_out = value;
         if (!port) return usage_error("not a port: " + value);
     }
     FolderDialogs dialogs(save_dir);
     shell::WriteOnceSlot<shell::SaveDialogHost> slot;
     slot.fill(&dialogs);
-    const shell::BridgeContext bridge{shell::make_bridge_token(),
-                                      [](const std::string& url) { std::cout << "open " << url << std::endl; },
-                                      &slot};
+    const shell::BridgeContext bridge{
+        shell::make_bridge_token(),
+        [](const std::string& url) { std::cout << "open " << url << std::endl; }, &slot};
     shell::LoopbackServer server(shell::embedded_assets(), bridge);
     if (!server.listen(*port)) {
         std::cerr << "serve: cannot bind 127.0.0.1:" << *port << "\n";
         return 1;
     }
-    if (!script_out.empty()) std::ofstream(script_out) << shell::page_bridge_script(server.port(), bridge.token);
+    if (!script_out.empty())
+        std::ofstream(script_out) << shell::page_bridge_script(server.port(), bridge.token);
     std::cout << "listening " << server.port() << std::endl;
     server.run();
 }

@@ -11,29 +11,38 @@ ConnectionTable::ConnectionTable(std::size_t per_address, std::size_t total)
 
 std::optional<ConnectionTable::Id> ConnectionTable::admit(const std::string& address,
                                                           std::function<void()> close) {
-    const auto from_address = std::ranges::count_if(
-        entries_, [&](const auto& entry) { return entry.second.address == address; });
-    if (static_cast<std::size_t>(from_address) >= per_address_) {
-        if (!make_room(&address)) return std::nullopt;
-    } else if (entries_.size() >= total_ && !make_room(nullptr)) {
-        return std::nullopt;
+    std::function<void()> close_oldest;
+    Id id;
+    {
+        const auto from_address = std::ranges::count_if(
+            entries_, [&](const auto& entry) { return entry.second.address == address; });
+        Entry* oldest = nullptr;
+        if (static_cast<std::size_t>(from_address) >= per_address_) {
+            oldest = longest_waiting(&address);
+            if (!oldest) return std::nullopt;
+        } else if (entries_.size() >= total_) {
+            oldest = longest_waiting(nullptr);
+            if (!oldest) return std::nullopt;
+        }
+        if (oldest) {
+            // It stays counted until it has closed, but is never chosen twice.
+            oldest->waiting_since.reset();
+            close_oldest = oldest->close;
+        }
+        id = next_id_++;
+        entries_.emplace(id, Entry{address, std::move(close), next_wait_++});
     }
-    const Id id = next_id_++;
-    entries_.emplace(id, Entry{address, std::move(close), next_wait_++});
+    if (close_oldest) close_oldest();
     return id;
 }
 
-bool ConnectionTable::make_room(const std::string* address) {
+ConnectionTable::Entry* ConnectionTable::longest_waiting(const std::string* address) {
     Entry* oldest = nullptr;
     for (auto& [id, entry] : entries_) {
         if (!entry.waiting_since || (address && entry.address != *address)) continue;
         if (!oldest || *entry.waiting_since < *oldest->waiting_since) oldest = &entry;
     }
-    if (!oldest) return false;
-    // It stays counted until it has closed, but is never chosen twice.
-    oldest->waiting_since.reset();
-    oldest->close();
-    return true;
+    return oldest;
 }
 
 void ConnectionTable::waiting(Id id) {

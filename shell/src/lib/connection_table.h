@@ -35,8 +35,8 @@ class ConnectionTable {
         std::optional<std::uint64_t> waiting_since;  // a sequence number: smaller waited longer
     };
 
-    // Closes the longest-waiting connection (of `address`, when given); false when none waits.
-    bool make_room(const std::string* address);
+    // The connection that has waited longest (of `address`, when given), if any waits.
+    Entry* longest_waiting(const std::string* address);
 
     std::size_t per_address_, total_;
     std::map<Id, Entry> entries_;
