@@ -77,8 +77,8 @@ TEST_F(Server, SaveWritesThePostedBytesThroughTheDialog) {
     std::string body(2 * 1024 * 1024, '\0');
     for (std::size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>(i * 31);
 
-    Client untrusted(port());
-    EXPECT_EQ(untrusted.get(port(), "/__save?name=chart.png", body).body(), "cancel") << "no token";
+    // A small ignored body is read and dropped, so the connection stays usable.
+    EXPECT_EQ(client.get(port(), "/__save?name=chart.png", "tiny").body(), "cancel") << "no token";
     const auto res = client.get(port(), "/__save?name=chart.png", body, true);
     EXPECT_EQ(res.body(), "ok");
     EXPECT_EQ(res[http::field::content_type], "text/plain; charset=utf-8");

@@ -230,8 +230,9 @@ TEST_F(Server, ChildProcessesInheritNoServerSocket) {
     std::vector<std::string> inherited;
     const auto fd_folder = std::filesystem::path("/proc") / std::to_string(child) / "fd";
     for (const auto& entry : std::filesystem::directory_iterator(fd_folder)) {
-        const auto target = std::filesystem::read_symlink(entry.path()).string();
-        if (server_sockets.contains(target)) inherited.push_back(target);
+        std::error_code gone;  // the child's loader opens and closes files meanwhile
+        const auto target = std::filesystem::read_symlink(entry.path(), gone).string();
+        if (!gone && server_sockets.contains(target)) inherited.push_back(target);
     }
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);

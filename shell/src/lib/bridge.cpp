@@ -17,7 +17,8 @@ std::string decoded_param(std::string_view query, std::string_view name) {
 // Controls could split the address where the browser reads it; format characters disguise it.
 bool has_hidden_chars(std::string_view text) {
     bool hidden = false;
-    for_each_char(text, [&](char32_t c, std::string_view) { hidden |= is_control(c) || is_format(c); });
+    for_each_char(text,
+                  [&](char32_t c, std::string_view) { hidden |= is_control(c) || is_format(c); });
     return hidden;
 }
 
