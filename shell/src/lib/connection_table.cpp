@@ -11,28 +11,23 @@ ConnectionTable::ConnectionTable(std::size_t per_address, std::size_t total)
 
 std::optional<ConnectionTable::Id> ConnectionTable::admit(const std::string& address,
                                                           std::function<void()> close) {
-    std::function<void()> close_oldest;
-    Id id;
-    {
-        const auto from_address = std::ranges::count_if(
-            entries_, [&](const auto& entry) { return entry.second.address == address; });
-        Entry* oldest = nullptr;
-        if (static_cast<std::size_t>(from_address) >= per_address_) {
-            oldest = longest_waiting(&address);
-            if (!oldest) return std::nullopt;
-        } else if (entries_.size() >= total_) {
-            oldest = longest_waiting(nullptr);
-            if (!oldest) return std::nullopt;
-        }
-        if (oldest) {
-            // It stays counted until it has closed, but is never chosen twice.
-            oldest->waiting_since.reset();
-            close_oldest = oldest->close;
-        }
-        id = next_id_++;
-        entries_.emplace(id, Entry{address, std::move(close), next_wait_++});
+    const auto from_address = std::ranges::count_if(
+        entries_, [&](const auto& entry) { return entry.second.address == address; });
+    Entry* oldest = nullptr;
+    if (static_cast<std::size_t>(from_address) >= per_address_) {
+        oldest = longest_waiting(&address);
+        if (!oldest) return std::nullopt;
+    } else if (entries_.size() >= total_) {
+        oldest = longest_waiting(nullptr);
+        if (!oldest) return std::nullopt;
     }
-    if (close_oldest) close_oldest();
+    if (oldest) {
+        // It stays counted until it has closed, but is never chosen twice.
+        oldest->waiting_since.reset();
+        oldest->close();
+    }
+    const Id id = next_id_++;
+    entries_.emplace(id, Entry{address, std::move(close), next_wait_++});
     return id;
 }
 

@@ -22,7 +22,6 @@ struct Answer {
     std::string_view content_type;  // empty: no Content-Type header
     bool no_store = false;          // adds "Cache-Control: no-store"
     std::string_view body;
-    std::string_view method = "GET";
 };
 
 inline constexpr std::string_view kTextPlain = "text/plain; charset=utf-8";
