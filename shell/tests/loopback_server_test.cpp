@@ -2,27 +2,22 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <boost/asio/ip/tcp.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/http.hpp>
 #include <fstream>
 #include <future>
 #include <thread>
 
 #include "fake_dialogs.h"
-#include "loopback_server.h"
 #include "page_bridge_script.h"
-#include "test_tree.h"
+#include "server_fixture.h"
 
 namespace shell {
 namespace {
 
 namespace net = boost::asio;
-namespace beast = boost::beast;
-namespace http = beast::http;
-using tcp = net::ip::tcp;
-
-constexpr const char* kToken = "feedfacefeedface";
+namespace http = boost::beast::http;
+using testing::kToken;
+using testing::Server;
+using Client = Server::Client;
 
 // A dialog that stays open until the test lets it close.
 class HeldDialog final : public SaveDialogHost {
@@ -35,50 +30,6 @@ public:
         release.get_future().wait();
         return target;
     }
-};
-
-class Server : public ::testing::Test {
-protected:
-    void start(SaveDialogHost* dialogs) {
-        if (dialogs) slot_.fill(dialogs);
-        ASSERT_TRUE(server_.listen(0));
-        thread_ = std::thread([this] { server_.run(); });
-    }
-    void TearDown() override {
-        server_.stop();
-        if (thread_.joinable()) thread_.join();
-    }
-
-    struct Client {
-        net::io_context io;
-        beast::tcp_stream stream{io};
-        beast::flat_buffer buffer;
-        explicit Client(std::uint16_t port) { stream.connect({net::ip::make_address_v4("127.0.0.1"), port}); }
-
-        http::response<http::string_body> get(std::uint16_t port, std::string target, std::string body = {},
-                                              bool with_token = false) {
-            http::request<http::string_body> req{http::verb::post, target, 11};
-            req.set(http::field::host, "127.0.0.1:" + std::to_string(port));
-            if (with_token) req.set(kBridgeTokenHeader, kToken);
-            req.body() = std::move(body);
-            req.keep_alive(true);
-            req.prepare_payload();
-            http::write(stream, req);
-            return read();
-        }
-        http::response<http::string_body> read() {
-            http::response<http::string_body> res;
-            http::read(stream, buffer, res);
-            return res;
-        }
-    };
-
-    std::uint16_t port() const { return server_.port(); }
-
-    WriteOnceSlot<SaveDialogHost> slot_;
-    BridgeContext bridge_{kToken, [](const std::string&) {}, &slot_};
-    LoopbackServer server_{testing::test_tree(), bridge_};
-    std::thread thread_;
 };
 
 TEST_F(Server, AnswersFilesWithExactlyTheRuleHeaders) {
@@ -126,7 +77,8 @@ TEST_F(Server, SaveWritesThePostedBytesThroughTheDialog) {
     std::string body(2 * 1024 * 1024, '\0');
     for (std::size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>(i * 31);
 
-    EXPECT_EQ(client.get(port(), "/__save?name=chart.png", body).body(), "cancel") << "no token";
+    // A small ignored body is read and dropped, so the connection stays usable.
+    EXPECT_EQ(client.get(port(), "/__save?name=chart.png", "tiny").body(), "cancel") << "no token";
     const auto res = client.get(port(), "/__save?name=chart.png", body, true);
     EXPECT_EQ(res.body(), "ok");
     EXPECT_EQ(res[http::field::content_type], "text/plain; charset=utf-8");

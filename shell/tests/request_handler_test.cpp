@@ -25,8 +25,8 @@ struct Bridge {
     BridgeContext context{std::string(kToken), [this](const std::string& u) { opened.push_back(u); }, &slot};
 
     Answer ask(std::string_view target, std::string_view body = {}, std::string_view token = kToken,
-               std::string_view host = kHost) {
-        return answer_request({target, host, token, body}, testing::test_tree(), context, kHost);
+               std::string_view host = kHost, std::string_view method = "POST") {
+        return answer_request({target, host, token, body, method}, testing::test_tree(), context, kHost);
     }
 };
 
@@ -83,8 +83,32 @@ TEST(Guards, AnotherHostIsRefusedAndBridgeCallsNeedTheToken) {
     EXPECT_EQ(bridge.ask("/__open?url=https%3A%2F%2Fa.cn", {}, "").body, "ok");
     EXPECT_EQ(bridge.ask("/__open?url=https%3A%2F%2Fa.cn", {}, "0123456789abcdeX").body, "ok");
     EXPECT_EQ(bridge.ask("/__save?name=a.pdf", "bytes", "").body, "cancel");
+    EXPECT_EQ(bridge.ask("/__save?name=a.pdf", "bytes", kToken, kHost, "GET").body, "cancel");
+    EXPECT_EQ(bridge.ask("/__save?name=a.pdf", "bytes", kToken, kHost, "PUT").body, "cancel");
     EXPECT_TRUE(bridge.opened.empty());
     EXPECT_TRUE(bridge.dialogs.asked.empty());
+}
+
+TEST(Guards, OnlyATrustedPostedSaveHasItsBodyRead) {
+    Bridge bridge;
+    struct Case {
+        std::string_view method, target, host, token;
+        bool read;
+    };
+    const Case cases[] = {
+        {"POST", "/__save?name=a.pdf", kHost, kToken, true},
+        {"POST", "/__save?name=a.pdf", kHost, "", false},
+        {"POST", "/__save?name=a.pdf", kHost, "0123456789abcdeX", false},
+        {"POST", "/__save?name=a.pdf", "localhost:18888", kToken, false},
+        {"GET", "/__save?name=a.pdf", kHost, kToken, false},
+        {"POST", "/__open?url=x", kHost, kToken, false},
+        {"POST", "/index.html", kHost, kToken, false},
+    };
+    for (const auto& c : cases) {
+        const Request head{c.target, c.host, c.token, {}, c.method};
+        EXPECT_EQ(wants_body(head, bridge.context, kHost), c.read)
+            << c.method << " " << c.target << " host=" << c.host << " token=" << c.token;
+    }
 }
 
 TEST(OpenEndpoint, OpensOnlyHttpAddressesAndAlwaysAnswersOk) {
@@ -96,6 +120,13 @@ TEST(OpenEndpoint, OpensOnlyHttpAddressesAndAlwaysAnswersOk) {
         {"/__open?url=javascript:alert(1)", ""},
         {"/__open", ""},
         {"/__open?url=%FFhttps://r.cn", ""},
+        {"/__open?url=https://r.cn/a%0D%0AX:1", ""},  // control characters
+        {"/__open?url=https://r.cn/%00", ""},
+        {"/__open?url=https://r.cn/%7F", ""},
+        {"/__open?url=https://r.cn/%C2%85", ""},
+        {"/__open?url=https://r.cn/%E2%80%AEfdp.exe", ""},  // U+202E
+        {"/__open?url=https://r.cn/%E2%80%8B", ""},          // zero-width space
+        {"/__open?url=https://r.cn/%E6%8A%A5+a", "https://r.cn/报 a"},
     };
     for (const auto& [target, opened] : cases) {
         Bridge bridge;

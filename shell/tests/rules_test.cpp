@@ -95,6 +95,20 @@ TEST(FileNames, CleaningKeepsOneSafeName) {
     for (const auto& [in, out] : cases) EXPECT_EQ(clean_file_name(in), out) << in;
 }
 
+TEST(FileNames, CleaningDropsInvisibleAndDirectionCharacters) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"photo\u202Egpj.exe", "photogpj.exe"},               // right-to-left override
+        {"\uFEFFreport.pdf", "report.pdf"},                   // byte order mark
+        {"re\u200Bport\u200D.pdf", "report.pdf"},             // zero-width space and joiner
+        {"a\u2066b\u2069\u200E\u061C.pdf", "ab.pdf"},        // isolates and direction marks
+        {"soft\u00ADhyphen\U000E0041.txt", "softhyphen.txt"},  // soft hyphen, tag character
+        {"del\x7F c1\u0085 ls\u2028ps\u2029.txt", "del_ c1_ ls_ps_.txt"},  // other controls
+        {"\u200B \u202E", "download"},
+        {"报告\u3000二.pdf", "报告\u3000二.pdf"},  // visible text stays
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(clean_file_name(in), out) << in;
+}
+
 TEST(FileNames, SaveFilterOnlyForShortExtensions) {
     const auto pdf = save_filter_for("_.._a_b.pdf");
     ASSERT_TRUE(pdf);

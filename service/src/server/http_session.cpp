@@ -69,7 +69,8 @@ std::size_t SessionRegistry::live_sessions() {
 HttpSession::HttpSession(net::ip::tcp::socket&& socket, const ServerContext& context)
     : stream_(std::move(socket)), context_(context) {}
 
-void HttpSession::start() {
+void HttpSession::start(std::unique_ptr<ConnectionSlot> slot) {
+    slot_ = std::move(slot);
     net::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->read_head(); });
 }
 
@@ -81,6 +82,7 @@ void HttpSession::close_if_idle() {
 
 void HttpSession::read_head() {
     busy_ = false;
+    slot_->waiting();
     if (context_.stopping) return close();
     parser_.emplace();
     parser_->header_limit(kHeaderLimit);
@@ -98,6 +100,7 @@ void HttpSession::on_head(beast::error_code ec) {
         return send(transport_failure_reply(413, "请求内容过大"), false);
     if (ec) return close();
     busy_ = true;
+    slot_->working();
     const auto& head = parser_->get();
     origin_ = std::string(view(head[http::field::origin]));
     if (!context_.router.host_is_served(view(head[http::field::host]))) {

@@ -16,10 +16,15 @@ using tcp = net::ip::tcp;
 namespace {
 constexpr auto kShutdownGrace = std::chrono::seconds(5);
 constexpr auto kShutdownPoll = std::chrono::milliseconds(20);
+// Loopback clients all share one address, so the cap is generous; it keeps one remote peer
+// from taking every descriptor.
+constexpr std::size_t kConnectionsPerAddress = 256;
 }  // namespace
 
 Server::Server(Router router, CorsPolicy cors)
-    : acceptor_(net::make_strand(io_)),
+    : connections_(kConnectionsPerAddress, connection_capacity(descriptor_limit())),
+      acceptor_(net::make_strand(io_)),
+      accept_retry_(acceptor_.get_executor()),
       router_(std::move(router)),
       cors_(std::move(cors)),
       context_{router_, cors_, registry_, stopping_} {}
@@ -44,18 +49,41 @@ core::Result<unsigned short> Server::bind(const std::string& host, unsigned shor
 void Server::accept() {
     acceptor_.async_accept(
         net::make_strand(io_), [this](boost::system::error_code ec, tcp::socket socket) {
-            if (ec) {
-                if (!acceptor_.is_open()) return;
-                logs::warn("accept_failed", {{"reason", ec.message()}});
-            } else {
-                // Small answers must not wait for a delayed ACK.
-                socket.set_option(tcp::no_delay(true), ec);
-                auto session = std::make_shared<HttpSession>(std::move(socket), context_);
-                registry_.add(session);
-                session->start();
-            }
+            if (!acceptor_.is_open()) return;
+            if (ec) return retry_accept_later(ec);
+            accept_failures_.succeeded();
+            serve(std::move(socket));
             accept();
         });
+}
+
+// Out of descriptors the same queued connection fails again at once: wait instead of spinning.
+void Server::retry_accept_later(const boost::system::error_code& ec) {
+    const auto step = accept_failures_.failed(AcceptFailures::Clock::now());
+    if (step.report) {
+        logs::warn("accept_failed",
+                   {{"reason", ec.message()}, {"since_last_report", std::to_string(*step.report)}});
+    }
+    accept_retry_.expires_after(step.wait);
+    accept_retry_.async_wait([this](boost::system::error_code ec) {
+        if (!ec) accept();
+    });
+}
+
+void Server::serve(tcp::socket socket) {
+    boost::system::error_code ec;
+    const auto peer = socket.remote_endpoint(ec);
+    if (ec) return;
+    // Small answers must not wait for a delayed ACK.
+    socket.set_option(tcp::no_delay(true), ec);
+    auto session = std::make_shared<HttpSession>(std::move(socket), context_);
+    const auto id = connections_.admit(peer.address().to_string(),
+                                       [weak = std::weak_ptr<HttpSession>(session)] {
+                                           if (auto s = weak.lock()) s->close_if_idle();
+                                       });
+    if (!id) return;  // every connection is busy: the newcomer closes with its session
+    registry_.add(session);
+    session->start(std::make_unique<ConnectionSlot>(connections_, *id));
 }
 
 void Server::stop() {
@@ -63,6 +91,7 @@ void Server::stop() {
     logs::info("stopping");
     boost::system::error_code ignored;
     acceptor_.close(ignored);
+    accept_retry_.cancel();
     registry_.close_idle_sessions();
     wait_for_sessions(std::make_shared<net::steady_timer>(io_),
                       std::chrono::steady_clock::now() + kShutdownGrace);

@@ -9,6 +9,8 @@
 #include <string>
 
 #include "core/result.h"
+#include "server/accept_failures.h"
+#include "server/connection_table.h"
 #include "server/cors.h"
 #include "server/http_session.h"
 #include "server/router.h"
@@ -28,12 +30,17 @@ class Server {
 
   private:
     void accept();
+    void retry_accept_later(const boost::system::error_code& ec);
+    void serve(boost::asio::ip::tcp::socket socket);
     void stop();
     void wait_for_sessions(std::shared_ptr<boost::asio::steady_timer> timer,
                            std::chrono::steady_clock::time_point deadline);
 
+    ConnectionTable connections_;  // outlives the sessions that the io_context holds
     boost::asio::io_context io_;
     boost::asio::ip::tcp::acceptor acceptor_;
+    boost::asio::steady_timer accept_retry_;
+    AcceptFailures accept_failures_;
     Router router_;
     CorsPolicy cors_;
     SessionRegistry registry_;

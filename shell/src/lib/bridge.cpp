@@ -14,11 +14,20 @@ std::string decoded_param(std::string_view query, std::string_view name) {
     return raw ? percent_decode(*raw) : std::string{};
 }
 
+// Controls could split the address where the browser reads it; format characters disguise it.
+bool has_hidden_chars(std::string_view text) {
+    bool hidden = false;
+    for_each_char(text,
+                  [&](char32_t c, std::string_view) { hidden |= is_control(c) || is_format(c); });
+    return hidden;
+}
+
 }  // namespace
 
 std::string_view handle_open(std::string_view query, const BridgeContext& bridge) {
     const std::string url = decoded_param(query, "url");
-    if ((url.starts_with("http://") || url.starts_with("https://")) && bridge.open_url)
+    if ((url.starts_with("http://") || url.starts_with("https://")) && !has_hidden_chars(url) &&
+        bridge.open_url)
         bridge.open_url(url);
     return kOk;
 }

@@ -5,12 +5,12 @@
 namespace shell {
 namespace {
 
-bool is_forbidden(char c) {
+bool is_forbidden(char32_t c) {
     switch (c) {
         case '\\': case '/': case ':': case '*': case '?': case '"': case '<': case '>': case '|':
             return true;
         default:
-            return static_cast<unsigned char>(c) < 0x20;
+            return is_control(c);
     }
 }
 
@@ -30,9 +30,15 @@ std::size_t count_code_points(std::string_view s) {
 }  // namespace
 
 std::string clean_file_name(std::string_view name) {
-    std::string replaced = to_valid_utf8(name);
-    for (char& c : replaced)
-        if (is_forbidden(c)) c = '_';
+    // Invisible characters go, so that the name shown is the name written: U+202E before
+    // "gpj.exe" shows it as "exe.jpg".
+    std::string replaced;
+    for_each_char(to_valid_utf8(name), [&](char32_t c, std::string_view bytes) {
+        if (is_forbidden(c))
+            replaced += '_';
+        else if (!is_format(c))
+            replaced += bytes;
+    });
     std::string cleaned(trim_white_space(trim_dots(trim_white_space(replaced))));
     return cleaned.empty() ? "download" : cleaned;
 }

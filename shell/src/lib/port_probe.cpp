@@ -1,6 +1,6 @@
 #include "port_probe.h"
 
-#include <boost/asio/ip/tcp.hpp>
+#include "listener_socket.h"
 
 namespace shell {
 
@@ -13,18 +13,10 @@ PortChoice choose_port(const std::function<bool(std::uint16_t)>& can_bind, std::
 }
 
 bool can_bind_loopback(std::uint16_t port) {
-    namespace net = boost::asio;
-    net::io_context io;
-    net::ip::tcp::acceptor acceptor(io);
-    boost::system::error_code ec;
-    const net::ip::tcp::endpoint endpoint(net::ip::make_address_v4("127.0.0.1"), port);
-    acceptor.open(endpoint.protocol(), ec);
-    // Address reuse so that a port left in TIME_WAIT by the last run still counts as free:
-    // only a live listener makes a port taken, and the client's storage is tied to the port.
-    if (!ec) acceptor.set_option(net::socket_base::reuse_address(true), ec);
-    if (!ec) acceptor.bind(endpoint, ec);
-    if (!ec) acceptor.listen(net::socket_base::max_listen_connections, ec);
-    return !ec;
+    boost::asio::io_context io;
+    boost::asio::ip::tcp::acceptor acceptor(io);
+    // Only a live listener makes a port taken, and the client's storage is tied to the port.
+    return !listen_loopback(acceptor, port);
 }
 
 }  // namespace shell

@@ -27,8 +27,9 @@ Answer asset(std::string_view path, std::span<const AssetEntry> tree) {
 
 }  // namespace
 
-bool wants_body(std::string_view target) {
-    return endpoint_for(split_target(target).path) == Endpoint::save;
+bool wants_body(const Request& head, const BridgeContext& bridge, std::string_view expected_host) {
+    return endpoint_for(split_target(head.target).path) == Endpoint::save && head.method == "POST" &&
+           head.host == expected_host && same_secret(head.token, bridge.token);
 }
 
 Answer answer_request(const Request& request, std::span<const AssetEntry> tree,
@@ -40,7 +41,9 @@ Answer answer_request(const Request& request, std::span<const AssetEntry> tree,
         case Endpoint::open:
             return text(trusted ? handle_open(query, bridge) : kOk);
         case Endpoint::save:
-            return text(trusted ? handle_save(query, request.body, bridge) : kCancel);
+            return text(wants_body(request, bridge, expected_host)
+                            ? handle_save(query, request.body, bridge)
+                            : kCancel);
         case Endpoint::asset:
             return asset(path, tree);
     }

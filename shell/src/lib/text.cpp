@@ -66,7 +66,44 @@ bool is_white_space(char32_t c) {
     return false;
 }
 
+struct Range {
+    char32_t first, last;
+};
+
+// The Cf characters of Unicode 15.
+constexpr Range kFormat[] = {{0xAD, 0xAD},       {0x600, 0x605},     {0x61C, 0x61C},
+                             {0x6DD, 0x6DD},     {0x70F, 0x70F},     {0x890, 0x891},
+                             {0x8E2, 0x8E2},     {0x180E, 0x180E},   {0x200B, 0x200F},
+                             {0x202A, 0x202E},   {0x2060, 0x2064},   {0x2066, 0x206F},
+                             {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD},
+                             {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3},
+                             {0x1D173, 0x1D17A}, {0xE0001, 0xE0001}, {0xE0020, 0xE007F}};
+
 }  // namespace
+
+bool is_control(char32_t c) {
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029;
+}
+
+bool is_format(char32_t c) {
+    for (const Range& r : kFormat)
+        if (c >= r.first && c <= r.last) return true;
+    return false;
+}
+
+void for_each_char(std::string_view valid_utf8,
+                   const std::function<void(char32_t, std::string_view)>& visit) {
+    for (std::size_t i = 0; i < valid_utf8.size();) {
+        std::size_t bad = 1;
+        const std::size_t len = utf8_sequence(valid_utf8, i, bad);
+        if (len == 0) {  // not valid after all: skip the ill-formed part
+            i += bad;
+            continue;
+        }
+        visit(decode_at(valid_utf8, i, len), valid_utf8.substr(i, len));
+        i += len;
+    }
+}
 
 std::string to_valid_utf8(std::string_view bytes) {
     std::string out;

@@ -1,0 +1,63 @@
+#include "connection_table.h"
+
+#include <sys/resource.h>
+
+#include <algorithm>
+
+namespace shell {
+
+ConnectionTable::ConnectionTable(std::size_t per_address, std::size_t total)
+    : per_address_(per_address), total_(total) {}
+
+std::optional<ConnectionTable::Id> ConnectionTable::admit(const std::string& address,
+                                                          std::function<void()> close) {
+    const auto from_address = std::ranges::count_if(
+        entries_, [&](const auto& entry) { return entry.second.address == address; });
+    Entry* oldest = nullptr;
+    if (static_cast<std::size_t>(from_address) >= per_address_) {
+        oldest = longest_waiting(&address);
+        if (!oldest) return std::nullopt;
+    } else if (entries_.size() >= total_) {
+        oldest = longest_waiting(nullptr);
+        if (!oldest) return std::nullopt;
+    }
+    if (oldest) {
+        // It stays counted until it has closed, but is never chosen twice.
+        oldest->waiting_since.reset();
+        oldest->close();
+    }
+    const Id id = next_id_++;
+    entries_.emplace(id, Entry{address, std::move(close), next_wait_++});
+    return id;
+}
+
+ConnectionTable::Entry* ConnectionTable::longest_waiting(const std::string* address) {
+    Entry* oldest = nullptr;
+    for (auto& [id, entry] : entries_) {
+        if (!entry.waiting_since || (address && entry.address != *address)) continue;
+        if (!oldest || *entry.waiting_since < *oldest->waiting_since) oldest = &entry;
+    }
+    return oldest;
+}
+
+void ConnectionTable::waiting(Id id) {
+    if (auto it = entries_.find(id); it != entries_.end()) it->second.waiting_since = next_wait_++;
+}
+
+void ConnectionTable::working(Id id) {
+    if (auto it = entries_.find(id); it != entries_.end()) it->second.waiting_since.reset();
+}
+
+void ConnectionTable::remove(Id id) { entries_.erase(id); }
+
+std::size_t connection_capacity(std::size_t descriptor_limit) {
+    return std::max<std::size_t>(descriptor_limit / 2, 8);
+}
+
+std::size_t descriptor_limit() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 1024;
+    return limit.rlim_cur;
+}
+
+}  // namespace shell
