@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 PACKAGES=(
-  build-essential cmake pkg-config
+  build-essential cmake pkg-config clang libclang-rt-14-dev
   libboost-dev nlohmann-json3-dev libsqlite3-dev libsodium-dev libicu-dev libgtest-dev googletest
   libgtk-3-dev libwebkit2gtk-4.1-dev fonts-noto-cjk fonts-noto-color-emoji
   chromium xvfb xauth x11-utils xdotool imagemagick

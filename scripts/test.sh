@@ -9,6 +9,11 @@ mkdir -p artifacts
 echo "== C++ tests and the window under Xvfb"
 ctest --test-dir build --output-on-failure -j2
 
+echo "== the record book's fuzz target, briefly, built with clang"
+cmake -S service/fuzz -B build/fuzz -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+cmake --build build/fuzz -j2
+ctest --test-dir build/fuzz --output-on-failure
+
 echo "== client unit tests"
 (cd client && npx vitest run --reporter=dot)
 

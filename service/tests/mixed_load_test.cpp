@@ -45,7 +45,8 @@ TEST(MixedLoad, EveryAcknowledgedRecordIsStored) {
              ++round) {
             const std::string id =
                 std::to_string(1700000000 + round) + "-c" + std::to_string(lane) + "xyz";
-            const json record = {{"session_id", id}, {"stockCode", "000001.SZ"}, {"round", round}};
+            const json record = {
+                {"session_id", id}, {"openid", user.openid}, {"stockCode", "000001.SZ"}, {"round", round}};
             const auto appended = post_json(port, "/new_allResults.php",
                                             {{"action", "append"},
                                              {"openid", user.openid},
