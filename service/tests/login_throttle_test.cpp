@@ -24,7 +24,8 @@ TEST(LoginThrottle, AnAddressGuessingManyNamesIsBlockedForLonger) {
     auth::LoginThrottle throttle;
     const std::int64_t t = 1000;
     for (int i = 0; i < 30; ++i) throttle.failed("user" + std::to_string(i), "10.0.0.1", t);
-    EXPECT_GE(throttle.wait_seconds("fresh", "10.0.0.1", t), 30 * 60 - 1);
+    EXPECT_GE(throttle.wait_seconds("fresh", "10.0.0.1", t), 5 * 60 - 1);
+    EXPECT_EQ(throttle.wait_seconds("fresh", "10.0.0.1", t + 5 * 60), 0) << "nor for long";
     EXPECT_EQ(throttle.wait_seconds("fresh", "10.0.0.2", t), 0);
 }
 

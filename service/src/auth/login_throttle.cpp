@@ -30,7 +30,8 @@ std::int64_t LoginThrottle::wait_seconds(std::string_view account, std::string_v
 
 void LoginThrottle::failed(std::string_view account, std::string_view address, std::int64_t now) {
     static constexpr Rule kAccount{kAccountFreeFailures, 15, 2 * 60};
-    static constexpr Rule kAddress{kAddressFreeFailures, 30, 30 * 60};
+    // Every local program shares the loopback address, so its cap, too, keeps nobody out long.
+    static constexpr Rule kAddress{kAddressFreeFailures, 30, 5 * 60};
     std::lock_guard lock(mutex_);
     count_failure(accounts_, core::ascii_lower(account), kAccount, now);
     count_failure(addresses_, address, kAddress, now);

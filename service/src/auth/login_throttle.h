@@ -11,7 +11,7 @@ namespace auth {
 // Failed sign-ins per account and per address, and the wait they earn. A few failures are free;
 // after that each failure doubles the wait, up to a cap. An account's cap is short, so that
 // someone guessing another's password cannot keep the real user out for long; an address's cap
-// is long, and a blocked try is neither checked nor counted.
+// is longer, and a blocked try is neither checked nor counted.
 class LoginThrottle {
   public:
     // Seconds still to wait before this name may be tried from this address; 0 when free.
