@@ -14,6 +14,7 @@ import { fDraw } from '../../chart/page/f-draw'
 import { initialCapital, updateNetAndRate } from '../../common/account'
 import { getCurrentPrice } from '../../common/market'
 import type { ChartLayout } from '../../common/trade-marks'
+import type { PlayerState } from './auto-player'
 import type { FlowContext } from './run-flow'
 import { exitRun, nextDay, resetT } from './run-flow'
 import { pickFraction, showTradeDialog, tradeCustom } from './run-trades'
@@ -21,7 +22,6 @@ import type { DialogAnchor, TradeSide } from './trade-dialog'
 import { closeDialog } from './trade-dialog'
 import type { KeyCommand } from './training-keys'
 import { canAutoStep, createTrainingPage, isTrading, readActivity, type TrainingPage } from './training-page'
-import type { PlayerState } from './auto-player'
 import { useAutoPlay } from './use-auto-play'
 import { useTrainingKeys } from './use-training-keys'
 
@@ -71,10 +71,7 @@ export function useTrainingRun(layout: ChartLayout, view: TrainingRunView): Trai
   page.zbMethod = () => base.zbMethod()
   page.updateNetAndRate = () => updateNetAndRate(page.account, getCurrentPrice(page, toast))
   let indicatorTimer: ReturnType<typeof setTimeout> | null = null
-  const autoPlay = useAutoPlay(
-    () => nextDay(context),
-    () => canAutoStep(page),
-  )
+  const autoPlay = useAutoPlay(() => nextDay(context), () => canAutoStep(page))
 
   const actions: TrainingActions = {
     step: () => nextDay(context),

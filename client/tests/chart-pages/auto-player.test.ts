@@ -86,7 +86,7 @@ describe('speed', () => {
   })
 
   it('the speed control goes round the choices', () => {
-    const seen = [PLAY_SPEEDS[0]]
+    const seen: PlaySpeed[] = [PLAY_SPEEDS[0]]
     for (let i = 0; i < PLAY_SPEEDS.length; i++) seen.push(nextPlaySpeed(seen[seen.length - 1]))
     expect(seen).toEqual([1, 2, 5, 10, 1])
   })
