@@ -1,7 +1,7 @@
 // Auto-play of a run: one step per tick of a clock at the chosen speed. A tick that finds no step
 // possible (a dialog, the end, another view) pauses; a tick that comes while the last step still
 // runs is skipped, so slow steps never pile up behind a fast clock.
-import { PLAY_SPEEDS, type PlaySpeed } from './play-speed'
+import type { PlaySpeed } from './play-speed'
 
 export interface PlayerClock {
   // Calls `tick` every `ms` until the returned function is called.
@@ -95,7 +95,7 @@ export function createAutoPlayer(options: PlayerOptions): AutoPlayer {
       else player.pause()
     },
     setSpeed(next) {
-      if (!PLAY_SPEEDS.includes(next) || next === speed) return
+      if (next === speed) return
       speed = next
       if (stop !== null) {
         stop()

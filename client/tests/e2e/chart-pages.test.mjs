@@ -187,13 +187,14 @@ test('auto-play at 10 bars a second: the bars advance, 买入 pauses on the bar 
   await page.context().close()
 })
 
-test('landscape: the play control beside the step control plays and pauses', async () => {
+test('landscape: the play control beside the step control plays, Space pauses (also with the control focused)', async () => {
   const page = await openChart('landscape')
   await chooseSpeed(page, '10根/秒')
   await page.getByRole('button', { name: '播放', exact: true }).click()
   await until(async () => (await progress(page))[0] >= 3, 'the bars advancing')
   await page.screenshot({ path: artifactPath('chart-landscape-playing.png') })
-  await page.getByRole('button', { name: '暂停', exact: true }).click()
+  await page.keyboard.press(' ')
+  await page.getByRole('button', { name: '播放', exact: true }).waitFor()
   const [paused] = await progress(page)
   await new Promise((resolveWait) => setTimeout(resolveWait, 500))
   assert.equal((await progress(page))[0], paused, 'paused')
