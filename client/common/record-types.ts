@@ -48,6 +48,8 @@ export interface ResultRecord {
   maxDrawdown: string
   priceChange: string
   priceAmplitude: string
+  // Buying and holding the same window, in percent (text); records made before it lack it.
+  holdReturnRate?: string
   transactions: Transaction[]
 }
 

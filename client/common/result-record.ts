@@ -2,6 +2,8 @@
 
 import type { Bar } from '../chart/bar'
 import { CD } from './drawdown'
+import { holdReturnRate } from './hold-return'
+import { getPercent, limitPrices } from './price-limits'
 import { CAA } from './price-range'
 import type { GoalRecord, ResultRecord, Transaction } from './record-types'
 import { saleOutcomes } from './sale-outcomes'
@@ -22,6 +24,8 @@ export interface FinishedRun extends RunWindow {
   netAssetValue: number | string
   totalInvestment: number
   transactions: Transaction[]
+  // The close before the start bar, which sets the start bar's price limits; absent when unknown.
+  previousClose?: number
 }
 
 export interface BattleRun extends FinishedRun {
@@ -48,6 +52,7 @@ export function makeResultRecord(run: FinishedRun, context: RecordContext): Resu
   const transactions = run.transactions.map((t) => ({ ...t }))
   const { winRate, profitLossRatio } = saleOutcomes(transactions)
   const { priceChange, priceAmplitude } = CAA(run.TtrainingData)
+  const startLimits = limitPrices(run.previousClose, getPercent(run.stockCode, run.stockName))
   return {
     selectedTargets: context.selectedTargets,
     ...(context.pkid !== undefined ? { pkid: context.pkid } : {}),
@@ -68,6 +73,7 @@ export function makeResultRecord(run: FinishedRun, context: RecordContext): Resu
     maxDrawdown: CD(run.TtrainingData, transactions, run.totalInvestment),
     priceChange,
     priceAmplitude,
+    holdReturnRate: holdReturnRate(run.TtrainingData, run.totalInvestment, startLimits),
     transactions,
   }
 }

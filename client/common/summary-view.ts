@@ -24,6 +24,9 @@ export interface SummaryView {
   totalReturnRate: string
   /** Profit style for a return ≥ 0. */
   returnRises: boolean
+  /** Buying and holding the same window; empty for records made before it was kept. */
+  holdReturnRate: string
+  holdRises: boolean
   winRate: string
   maxDrawdown: string
   period: string
@@ -70,6 +73,8 @@ export function summaryView(record: Partial<ResultRecord> | null): SummaryView {
   return {
     totalReturnRate: rate(r.totalReturnRate),
     returnRises: toNumber(r.totalReturnRate) >= 0,
+    holdReturnRate: rate(r.holdReturnRate),
+    holdRises: toNumber(r.holdReturnRate) >= 0,
     winRate: rate(r.winRate),
     maxDrawdown: rate(r.maxDrawdown),
     period: record ? `${text(r.startDate)} - ${text(r.endDate)}` : EMPTY,

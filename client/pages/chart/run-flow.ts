@@ -4,7 +4,7 @@ import { resultsHooks } from '../../app/app'
 import { navigateBack, navigateTo } from '../../app/navigation'
 import { storage } from '../../app/storage'
 import { showModal } from '../../app/ui'
-import type { Bar } from '../../chart/bar'
+import { CLOSE, type Bar } from '../../chart/bar'
 import { flushChartStorage, storeDisplayedBars } from '../../chart/draw-chart'
 import { drawWhenReady } from '../../chart/page/f-draw'
 import { initialCapital, startNewBar } from '../../common/account'
@@ -51,6 +51,11 @@ export function summaryUrl(page: Pick<TrainingPage, 'fromActivity' | 'activityId
   return `${SUMMARY_ROUTE}?${query}`
 }
 
+function closeBeforeStart(page: Pick<TrainingPage, 'selectedData' | 'startIndex'>): number | undefined {
+  const bar = page.selectedData[page.startIndex - 1]
+  return bar === undefined ? undefined : Number(bar[CLOSE])
+}
+
 export function showEnd(context: FlowContext): void {
   const { page } = context
   if (page.isProcessing) return
@@ -70,6 +75,7 @@ export function showEnd(context: FlowContext): void {
       netAssetValue: account.netAssetValue,
       totalInvestment: account.totalInvestment,
       transactions: account.transactions,
+      previousClose: closeBeforeStart(page),
     },
     resultsHooks,
   )

@@ -1,10 +1,11 @@
-// The keyboard of the chart pages: → or Space steps, B and S open the trade dialogs, 1 to 4 pick a
-// position in an open dialog, Esc closes it. A key only acts where its control would.
+// The keyboard of the chart pages: → steps, Space plays or pauses, B and S open the trade dialogs,
+// 1 to 4 pick a position in an open dialog, Esc closes it. A key only acts where its control would.
 import type { TradeSide } from './trade-dialog'
 import { POSITION_CHOICES } from './trade-dialog'
 
 export type KeyCommand =
   | { type: 'step' }
+  | { type: 'play' }
   | { type: 'open'; side: TradeSide }
   | { type: 'pick'; fraction: number }
   | { type: 'close' }
@@ -27,7 +28,8 @@ export interface KeyContext {
   canSell: boolean
 }
 
-export const STEP_KEYS: readonly string[] = ['ArrowRight', ' ']
+export const STEP_KEY = 'ArrowRight'
+export const PLAY_KEY = ' '
 
 export function keyCommand(press: KeyPress, context: KeyContext): KeyCommand | null {
   if (press.ctrlKey || press.metaKey || press.altKey) return null
@@ -38,7 +40,8 @@ export function keyCommand(press: KeyPress, context: KeyContext): KeyCommand | n
     const choice = POSITION_CHOICES.find((c) => c.key === key)
     return choice === undefined ? null : { type: 'pick', fraction: choice.fraction }
   }
-  if (STEP_KEYS.includes(key)) return { type: 'step' }
+  if (key === STEP_KEY) return { type: 'step' }
+  if (key === PLAY_KEY) return { type: 'play' }
   if (key === 'b') return context.canBuy ? { type: 'open', side: 'buy' } : null
   if (key === 's') return context.canSell ? { type: 'open', side: 'sell' } : null
   return null

@@ -78,6 +78,11 @@ export const hasRun = (page: Pick<TrainingPage, 'TtrainingData'>): boolean => pa
 // Steps and trades happen only during a run: once its bars have loaded, until it has ended.
 export const isTrading = (page: Pick<TrainingPage, 'TtrainingData' | 'isProcessing'>): boolean => hasRun(page) && !page.isProcessing
 
+// Auto-play steps only where a step would go through, and never under an open trade dialog: a
+// trade is taken on the bar the user saw when opening it.
+export const canAutoStep = (page: Pick<TrainingPage, 'TtrainingData' | 'isProcessing' | 'canNext' | 'periodMode' | 'dialog'>): boolean =>
+  isTrading(page) && page.canNext && page.periodMode === 'day' && page.dialog.side === null
+
 export function readActivity(query: Record<string, string | undefined>): ActivityParams {
   const fromActivity = query.fromActivity !== undefined
   return {

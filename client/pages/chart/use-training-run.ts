@@ -1,5 +1,5 @@
 // Everything a training chart page does, for both layouts: loading, steps, trades, the end, restart,
-// exit, period and indicator controls, the settings round trip and the keyboard.
+// exit, auto-play, period and indicator controls, the settings round trip and the keyboard.
 import { onHide, onLoad, onShow, onUnload } from '../../app/navigation'
 import { W_restart } from '../../app/session'
 import { storage } from '../../app/storage'
@@ -14,13 +14,15 @@ import { fDraw } from '../../chart/page/f-draw'
 import { initialCapital, updateNetAndRate } from '../../common/account'
 import { getCurrentPrice } from '../../common/market'
 import type { ChartLayout } from '../../common/trade-marks'
+import type { PlayerState } from './auto-player'
 import type { FlowContext } from './run-flow'
 import { exitRun, nextDay, resetT } from './run-flow'
 import { pickFraction, showTradeDialog, tradeCustom } from './run-trades'
 import type { DialogAnchor, TradeSide } from './trade-dialog'
 import { closeDialog } from './trade-dialog'
 import type { KeyCommand } from './training-keys'
-import { createTrainingPage, isTrading, readActivity, type TrainingPage } from './training-page'
+import { canAutoStep, createTrainingPage, isTrading, readActivity, type TrainingPage } from './training-page'
+import { useAutoPlay } from './use-auto-play'
 import { useTrainingKeys } from './use-training-keys'
 
 const INDICATOR_REFRESH_MS = 600
@@ -35,6 +37,8 @@ export interface TrainingRunView {
 // What the page's controls call.
 export interface TrainingActions {
   step(): void
+  togglePlay(): void
+  nextPlaySpeed(): void
   open(side: TradeSide, anchor?: DialogAnchor | null): void
   pick(fraction: number): void
   custom(): void
@@ -46,7 +50,13 @@ export interface TrainingActions {
   openSettings(): void
 }
 
-export function useTrainingRun(layout: ChartLayout, view: TrainingRunView): { page: TrainingPage; actions: TrainingActions } {
+export interface TrainingRun {
+  page: TrainingPage
+  play: Readonly<PlayerState>
+  actions: TrainingActions
+}
+
+export function useTrainingRun(layout: ChartLayout, view: TrainingRunView): TrainingRun {
   const page = createTrainingPage(layout, initialCapital(storage.get('settings')))
   const base = createChartPageBase(page)
   const toast = (title: string, duration?: number) => showToast({ title, icon: 'none', duration })
@@ -61,17 +71,28 @@ export function useTrainingRun(layout: ChartLayout, view: TrainingRunView): { pa
   page.zbMethod = () => base.zbMethod()
   page.updateNetAndRate = () => updateNetAndRate(page.account, getCurrentPrice(page, toast))
   let indicatorTimer: ReturnType<typeof setTimeout> | null = null
+  const autoPlay = useAutoPlay(() => nextDay(context), () => canAutoStep(page))
 
   const actions: TrainingActions = {
     step: () => nextDay(context),
+    togglePlay: autoPlay.toggle,
+    nextPlaySpeed: autoPlay.nextSpeed,
     open(side, anchor = null) {
+      // The dialog's bar is the one on show when it was asked for.
+      autoPlay.pause()
       if (side === 'buy' ? page.account.canBuy : page.account.canSell) showTradeDialog(context, side, anchor)
     },
     pick: (fraction) => pickFraction(context, fraction),
     custom: () => tradeCustom(context),
     closeDialog: () => closeDialog(page.dialog),
-    restart: () => resetT(context),
-    exit: () => exitRun(),
+    restart() {
+      autoPlay.pause()
+      resetT(context)
+    },
+    exit() {
+      autoPlay.pause()
+      void exitRun()
+    },
     switchPeriod: base.switchPeriod,
     showIndicOptions: (id) => void base.showIndicOptions(id),
     openSettings: base.openSettings,
@@ -79,6 +100,7 @@ export function useTrainingRun(layout: ChartLayout, view: TrainingRunView): { pa
 
   function runKey(command: KeyCommand): void {
     if (command.type === 'step') actions.step()
+    else if (command.type === 'play') actions.togglePlay()
     else if (command.type === 'open') actions.open(command.side, view.anchorFor(command.side))
     else if (command.type === 'pick') actions.pick(command.fraction)
     else actions.closeDialog()
@@ -105,18 +127,21 @@ export function useTrainingRun(layout: ChartLayout, view: TrainingRunView): { pa
   onShow(() => {
     base.refreshIndicators()
     keys.attach()
+    autoPlay.attach()
   })
   onHide(() => {
     keys.detach()
+    autoPlay.detach()
     flushChartStorage()
   })
   onUnload(() => {
     page.unloaded = true
     keys.detach()
+    autoPlay.detach()
     if (indicatorTimer !== null) clearTimeout(indicatorTimer)
     flushChartStorage()
     hideLoading()
   })
 
-  return { page, actions }
+  return { page, play: autoPlay.state, actions }
 }

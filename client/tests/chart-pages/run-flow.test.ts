@@ -66,6 +66,18 @@ describe('the end of a run', () => {
     expect(progressText(page.currentIndex, page.totalTrainingDays)).toBe('进度 3/3')
   })
 
+  it.each([
+    // 10,000 shares at the start close 10.00 (limit-up 10.78 after 9.80), worth 10.30 at the end.
+    ['an ordinary start bar', bars, '20240105', '20240108', '3.00'],
+    // The start bar closes at 11.00, the limit-up after 10.00: holding never gets to buy.
+    ['a limit-up start bar', closesToBars([10, 11, 12]), '20240103', '20240104', '0.00'],
+  ])('records the return of holding the window: %s', (_, series, startDate, endDate, rate) => {
+    const page = runPage(series, startDate, endDate)
+    const context = recordingContext(page)
+    while (isTrading(page)) nextDay(context)
+    expect(storage.get('results').holdReturnRate).toBe(rate)
+  })
+
   it('trades nothing once ended, as when coming back from the summary, until a restart', () => {
     const page = window()
     const context = recordingContext(page)

@@ -7,7 +7,7 @@ const buying: KeyContext = { ...idle, dialog: 'buy' }
 describe('keys of the chart pages', () => {
   it.each([
     ['→ steps', 'ArrowRight', idle, { type: 'step' }],
-    ['Space steps', ' ', idle, { type: 'step' }],
+    ['Space plays or pauses', ' ', idle, { type: 'play' }],
     ['B opens the buy dialog', 'b', idle, { type: 'open', side: 'buy' }],
     ['shifted B too', 'B', idle, { type: 'open', side: 'buy' }],
     ['S opens the sell dialog', 's', idle, { type: 'open', side: 'sell' }],
@@ -22,6 +22,7 @@ describe('keys of the chart pages', () => {
     ['5 picks nothing', '5', buying, null],
     ['Esc closes the dialog', 'Escape', buying, { type: 'close' }],
     ['no step while a dialog is open', 'ArrowRight', buying, null],
+    ['no play while a dialog is open', ' ', buying, null],
     ['no other dialog while one is open', 's', buying, null],
     ['nothing while typing', 'ArrowRight', { ...idle, typing: true }, null],
     ['no pick while typing lots', '1', { ...buying, typing: true }, null],

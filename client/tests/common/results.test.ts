@@ -49,7 +49,7 @@ describe('the record of a finished training run', () => {
     expect(Object.keys(record)).toEqual([
       'selectedTargets', 'session_id', 'openid', 'newstartDate', 'startDate', 'endDate', 'stockName', 'stockCode',
       'totalReturnRate', 'netAssetValue', 'totalInvestment', 'winRate', 'profitLossRatio', 'tradeCount', 'trainingDays',
-      'maxDrawdown', 'priceChange', 'priceAmplitude', 'transactions',
+      'maxDrawdown', 'priceChange', 'priceAmplitude', 'holdReturnRate', 'transactions',
     ])
     expect(record).toMatchObject({
       selectedTargets: goals,

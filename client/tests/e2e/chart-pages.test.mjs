@@ -1,7 +1,7 @@
 // The training chart pages against the real service and its demo market: the chart draws the default
 // series in order, steps, switches to weekly bars, buys 50 %, sells 100 % and runs to the end, where
-// the summary opens; the same in landscape, and with the keyboard only. An ended run and a window with
-// too little data trade nothing; the value lines follow the bar the chart shows.
+// the summary opens; the same in landscape, with the keyboard only, and with auto-play. An ended run and
+// a window with too little data trade nothing; the value lines follow the bar the chart shows.
 import { test, before, after } from 'node:test'
 import assert from 'node:assert/strict'
 import { artifactPath, openClientPage, readClientStorage, startStack, until } from './harness.mjs'
@@ -120,7 +120,7 @@ test('keyboard only: steps, buys 50 %, sells 100 % and runs to the end', async (
   const page = await openChart('portrait')
   const [, total] = await progress(page)
   await page.keyboard.press('ArrowRight')
-  await page.keyboard.press(' ')
+  await page.keyboard.press('ArrowRight')
   assert.deepEqual(await progress(page), [3, total])
   await page.keyboard.press('s')
   assert.equal(await page.getByRole('dialog').count(), 0, 'nothing to sell yet: S does nothing')
@@ -151,6 +151,53 @@ test('keyboard only: steps, buys 50 %, sells 100 % and runs to the end', async (
   const records = Object.values(book).flat()
   assert.equal(records.length, 1)
   assert.equal(records[0].tradeCount, 2)
+  await page.context().close()
+})
+
+async function chooseSpeed(page, text) {
+  const speed = page.getByRole('button', { name: /^\d+根\/秒$/ })
+  await until(async () => (await speed.innerText()) === text || (await speed.click(), false), `the speed ${text}`)
+}
+
+test('auto-play at 10 bars a second: the bars advance, 买入 pauses on the bar shown, the summary compares holding', async () => {
+  const page = await openChart('portrait')
+  await chooseSpeed(page, '10根/秒')
+  assert.equal(await readClientStorage(page, 'autoPlaySpeed'), 10, 'the speed is remembered')
+  await page.getByRole('button', { name: '播放', exact: true }).click()
+  await until(async () => (await progress(page))[0] >= 4, 'the bars advancing')
+
+  await page.getByRole('button', { name: '买入', exact: true }).click()
+  const dialog = page.getByRole('dialog', { name: '选择买入仓位' })
+  await dialog.waitFor()
+  await page.getByRole('button', { name: '播放', exact: true }).waitFor()
+  const [shown] = await progress(page)
+  await new Promise((resolveWait) => setTimeout(resolveWait, 500)) // five ticks at this speed
+  assert.equal((await progress(page))[0], shown, 'no bar revealed under the dialog')
+  await dialog.getByRole('button', { name: '100%' }).click()
+  await page.getByText('交易记录（共1次）').waitFor()
+  await page.screenshot({ path: artifactPath('chart-auto-play-bought.png') })
+
+  await page.keyboard.press(' ')
+  await until(async () => summaryShown(page), 'the summary page at the end of play', 30000)
+  const record = await readClientStorage(page, 'results')
+  assert.match(record.holdReturnRate, /^-?\d+\.\d{2}$/)
+  const figure = page.locator('.figure', { hasText: '同期持有收益' })
+  assert.equal((await figure.locator('.value').innerText()).trim(), `${record.holdReturnRate}%`)
+  await page.screenshot({ path: artifactPath('summary-hold-return.png') })
+  await page.context().close()
+})
+
+test('landscape: the play control beside the step control plays, Space pauses (also with the control focused)', async () => {
+  const page = await openChart('landscape')
+  await chooseSpeed(page, '10根/秒')
+  await page.getByRole('button', { name: '播放', exact: true }).click()
+  await until(async () => (await progress(page))[0] >= 3, 'the bars advancing')
+  await page.screenshot({ path: artifactPath('chart-landscape-playing.png') })
+  await page.keyboard.press(' ')
+  await page.getByRole('button', { name: '播放', exact: true }).waitFor()
+  const [paused] = await progress(page)
+  await new Promise((resolveWait) => setTimeout(resolveWait, 500))
+  assert.equal((await progress(page))[0], paused, 'paused')
   await page.context().close()
 })
 

@@ -6,13 +6,13 @@ import { goalItems, summaryView } from '../../common/summary-view'
 const record = {
   session_id: '1750000000-ab12c', startDate: '20240104', endDate: '20240205', stockName: '平安银行', stockCode: '000001.SZ',
   totalReturnRate: -2.5, netAssetValue: '97500.00', totalInvestment: 100000, winRate: 0, profitLossRatio: '全胜',
-  tradeCount: 0, trainingDays: 22, maxDrawdown: '0.00', priceChange: '8.20', priceAmplitude: '15.40',
+  tradeCount: 0, trainingDays: 22, maxDrawdown: '0.00', priceChange: '8.20', priceAmplitude: '15.40', holdReturnRate: '7.95',
 } as unknown as ResultRecord
 
 describe('summary texts', () => {
   it('shows rates with two decimals whether stored as numbers or text, amounts in 万, "全胜" alone', () => {
     expect(summaryView(record)).toEqual({
-      totalReturnRate: '-2.50%', returnRises: false, winRate: '0.00%', maxDrawdown: '0.00%',
+      totalReturnRate: '-2.50%', returnRises: false, holdReturnRate: '7.95%', holdRises: true, winRate: '0.00%', maxDrawdown: '0.00%',
       period: '20240104 - 20240205', stock: '000001.SZ 平安银行', totalInvestment: '10.00万', netAssetValue: '9.75万',
       trainingDays: '22', priceChange: '8.20%', priceAmplitude: '15.40%', tradeCount: '0次', profitLossRatio: '全胜',
     })
@@ -27,7 +27,12 @@ describe('summary texts', () => {
 
   it('a missing record leaves every figure empty', () => {
     const view = summaryView(null)
-    expect(Object.entries(view).filter(([k, v]) => k !== 'returnRises' && v !== '')).toEqual([])
+    expect(Object.entries(view).filter(([, v]) => typeof v !== 'boolean' && v !== '')).toEqual([])
+  })
+
+  it('a record made before the buy-and-hold figure was kept shows none (the page then hides it)', () => {
+    const { holdReturnRate: _, ...older } = record
+    expect(summaryView(older as ResultRecord).holdReturnRate).toBe('')
   })
 
   it('goal items: ✓ at equality, "全胜" bare, the ratio target with ":1"', () => {
