@@ -123,14 +123,14 @@ test('the summary shows the stored run, judges its goals and leads on', async ()
   await openRoute('pages/summary/summary')
   await page.getByText('本次训练结束').waitFor()
   const figure = (label) => page.locator('.figure', { hasText: label }).locator('.value').innerText()
-  assert.equal(await figure('累计收益率'), '12.5%')
+  assert.equal(await figure('累计收益率'), '12.50%')
   assert.equal(await figure('最大回撤'), '5.00%')
   const verdicts = await page.locator('.item').evaluateAll((items) =>
     items.map((item) => [item.querySelector('.item-title').textContent, item.querySelector('.mark').textContent, item.querySelector('.actual').textContent]),
   )
-  assert.deepEqual(verdicts, [['▣最大回撤', '✓', '5.0%'], ['▣交易胜率', '✕', '50.0%'], ['▣盈亏比', '✓', '全胜']])
+  assert.deepEqual(verdicts, [['▣最大回撤', '✓', '5.00%'], ['▣交易胜率', '✕', '50.00%'], ['▣盈亏比', '✓', '全胜']])
   await page.getByText('基础信息 （训练ID：1750000000-e2e01）').waitFor()
-  await page.getByText('全胜:1').waitFor()
+  assert.equal(await page.locator('dd', { hasText: '全胜' }).innerText(), '全胜')
   await page.screenshot({ path: artifactPath('summary.png'), fullPage: true })
 
   const after = await until(async () => {
