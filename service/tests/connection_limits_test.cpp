@@ -1,5 +1,5 @@
-// The service under a crowd of idle connections at a low open-file limit, and the rules that
-// keep it serving: which connection makes room, how failing accepts are paced.
+// The service under a crowd of idle connections at a low open-file limit, and how many
+// connections it keeps for a given limit.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -9,8 +9,7 @@
 #include <sstream>
 
 #include "http_client.h"
-#include "server/accept_failures.h"
-#include "server/connection_table.h"
+#include "server/server.h"
 #include "service_process.h"
 
 namespace service_test {
@@ -18,64 +17,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-struct Table {
-    server::ConnectionTable table;
-    std::vector<std::string> closed;
-
-    Table(std::size_t per_address, std::size_t total) : table(per_address, total) {}
-    std::optional<server::ConnectionTable::Id> admit(const std::string& address,
-                                                     const std::string& name) {
-        return table.admit(address, [this, name] { closed.push_back(name); });
-    }
-};
-
-TEST(ConnectionTable, APeerAtItsCapLosesItsLongestWaitingConnectionOnly) {
-    Table t(2, 10);
-    const auto a1 = t.admit("10.0.0.1", "a1");
-    t.admit("10.0.0.2", "b1");
-    const auto a2 = t.admit("10.0.0.1", "a2");
-    ASSERT_TRUE(a1 && a2);
-    t.table.working(*a1);
-    t.table.waiting(*a1);  // a1 answered a request and waits again: now a2 has waited longest
-    EXPECT_TRUE(t.admit("10.0.0.1", "a3"));
-    EXPECT_EQ(t.closed, std::vector<std::string>{"a2"});
-}
-
-TEST(ConnectionTable, BusyConnectionsStayAndAFullTableClosesTheLongestWaitingOfAnyPeer) {
-    Table t(2, 3);
-    t.table.working(*t.admit("10.0.0.1", "a1"));
-    t.table.working(*t.admit("10.0.0.1", "a2"));
-    EXPECT_FALSE(t.admit("10.0.0.1", "a3")) << "every connection of the peer is busy";
-    t.admit("10.0.0.2", "b1");
-    const auto c1 = t.admit("10.0.0.3", "c1");
-    ASSERT_TRUE(c1);
-    EXPECT_EQ(t.closed, std::vector<std::string>{"b1"});
-    EXPECT_EQ(t.table.size(), 4u) << "b1 counts until it has closed";
-    t.table.working(*c1);
-    EXPECT_FALSE(t.admit("10.0.0.4", "d1")) << "b1 is not chosen twice";
-}
-
-TEST(ConnectionTable, CapacityKeepsAReserveForTheDatabaseAndTheLog) {
+TEST(ConnectionCapacity, KeepsAReserveForTheDatabaseAndTheLog) {
     EXPECT_EQ(server::connection_capacity(1024), 896u);
     EXPECT_EQ(server::connection_capacity(128), 96u);
     EXPECT_EQ(server::connection_capacity(4), 8u);
-}
-
-TEST(AcceptFailures, WaitLongerEachTimeAndReportOncePerInterval) {
-    server::AcceptFailures failures;
-    const auto t0 = server::AcceptFailures::Clock::time_point{} + 1h;
-    const std::tuple<std::chrono::milliseconds, std::chrono::milliseconds,
-                     std::optional<std::size_t>>
-        cases[] = {{0ms, 50ms, 1},      {50ms, 100ms, {}},   {150ms, 200ms, {}},
-                   {350ms, 400ms, {}},  {750ms, 500ms, {}},  {1250ms, 500ms, {}},
-                   {10000ms, 500ms, 6}, {10500ms, 500ms, {}}};
-    for (const auto& [at, wait, report] : cases) {
-        const auto step = failures.failed(t0 + at);
-        EXPECT_EQ(step.wait, wait) << at.count();
-        EXPECT_EQ(step.report, report) << at.count();
-    }
-    failures.succeeded();
-    EXPECT_EQ(failures.failed(t0 + 11s).wait, 50ms) << "a success starts over";
 }
 
 // The open-file limit lowered while it lives; a process started meanwhile keeps it.

@@ -40,6 +40,11 @@ std::string head(std::uint16_t port, std::string_view method, std::string_view t
            "\r\n";
 }
 
+TEST(ConnectionCapacity, LeavesHalfTheDescriptorsToTheWindow) {
+    EXPECT_EQ(connection_capacity(1024), 512u);
+    EXPECT_EQ(connection_capacity(10), 8u);
+}
+
 TEST_F(Server, IdleAndStalledConnectionsAreClosed) {
     ServerLimits limits;
     limits.head_timeout = 300ms;

@@ -69,7 +69,7 @@ std::size_t SessionRegistry::live_sessions() {
 HttpSession::HttpSession(net::ip::tcp::socket&& socket, const ServerContext& context)
     : stream_(std::move(socket)), context_(context) {}
 
-void HttpSession::start(std::unique_ptr<ConnectionSlot> slot) {
+void HttpSession::start(std::unique_ptr<netlimits::ConnectionSlot> slot) {
     slot_ = std::move(slot);
     net::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->read_head(); });
 }

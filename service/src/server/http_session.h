@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "server/connection_table.h"
+#include "connection_table.h"
 #include "server/cors.h"
 #include "server/request.h"
 #include "server/response.h"
@@ -46,7 +46,7 @@ struct ServerContext {
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
   public:
     HttpSession(boost::asio::ip::tcp::socket&& socket, const ServerContext& context);
-    void start(std::unique_ptr<ConnectionSlot> slot);
+    void start(std::unique_ptr<netlimits::ConnectionSlot> slot);
     void close_if_idle();
 
   private:
@@ -73,7 +73,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     bool busy_ = false;
     std::array<char, 8192> scratch_{};
     const ServerContext& context_;
-    std::unique_ptr<ConnectionSlot> slot_;
+    std::unique_ptr<netlimits::ConnectionSlot> slot_;
 };
 
 }  // namespace server

@@ -1,5 +1,6 @@
 #include "server/server.h"
 
+#include <algorithm>
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
@@ -22,7 +23,7 @@ constexpr std::size_t kConnectionsPerAddress = 256;
 }  // namespace
 
 Server::Server(Router router, CorsPolicy cors)
-    : connections_(kConnectionsPerAddress, connection_capacity(descriptor_limit())),
+    : connections_(kConnectionsPerAddress, connection_capacity(netlimits::descriptor_limit())),
       acceptor_(net::make_strand(io_)),
       accept_retry_(acceptor_.get_executor()),
       router_(std::move(router)),
@@ -59,7 +60,7 @@ void Server::accept() {
 
 // Out of descriptors the same queued connection fails again at once: wait instead of spinning.
 void Server::retry_accept_later(const boost::system::error_code& ec) {
-    const auto step = accept_failures_.failed(AcceptFailures::Clock::now());
+    const auto step = accept_failures_.failed(netlimits::AcceptFailures::Clock::now());
     if (step.report) {
         logs::warn("accept_failed",
                    {{"reason", ec.message()}, {"since_last_report", std::to_string(*step.report)}});
@@ -83,7 +84,7 @@ void Server::serve(tcp::socket socket) {
                                        });
     if (!id) return;  // every connection is busy: the newcomer closes with its session
     registry_.add(session);
-    session->start(std::make_unique<ConnectionSlot>(connections_, *id));
+    session->start(std::make_unique<netlimits::ConnectionSlot>(connections_, *id));
 }
 
 void Server::stop() {
@@ -119,6 +120,11 @@ void Server::run(int threads) {
     for (int i = 1; i < threads; ++i) workers.emplace_back([this] { io_.run(); });
     io_.run();
     for (auto& worker : workers) worker.join();
+}
+
+std::size_t connection_capacity(std::size_t descriptor_limit) {
+    const std::size_t reserve = std::min<std::size_t>(descriptor_limit / 4, 128);
+    return std::max<std::size_t>(descriptor_limit - reserve, 8);
 }
 
 }  // namespace server

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "core/result.h"
-#include "server/accept_failures.h"
-#include "server/connection_table.h"
+#include "accept_failures.h"
+#include "connection_table.h"
 #include "server/cors.h"
 #include "server/http_session.h"
 #include "server/router.h"
@@ -36,16 +36,20 @@ class Server {
     void wait_for_sessions(std::shared_ptr<boost::asio::steady_timer> timer,
                            std::chrono::steady_clock::time_point deadline);
 
-    ConnectionTable connections_;  // outlives the sessions that the io_context holds
+    netlimits::ConnectionTable connections_;  // outlives the sessions that the io_context holds
     boost::asio::io_context io_;
     boost::asio::ip::tcp::acceptor acceptor_;
     boost::asio::steady_timer accept_retry_;
-    AcceptFailures accept_failures_;
+    netlimits::AcceptFailures accept_failures_;
     Router router_;
     CorsPolicy cors_;
     SessionRegistry registry_;
     std::atomic<bool> stopping_{false};
     ServerContext context_;
 };
+
+// How many connections the service keeps open for a process allowed `descriptor_limit` open
+// files: all but a reserve for the database, its journal and the log.
+std::size_t connection_capacity(std::size_t descriptor_limit);
 
 }  // namespace server

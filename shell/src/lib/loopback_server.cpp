@@ -1,5 +1,6 @@
 #include "loopback_server.h"
 
+#include <algorithm>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
@@ -32,7 +33,7 @@ struct ServeContext {
     const BridgeContext& bridge;
     std::string expected_host;
     ServerLimits limits;
-    ConnectionTable table;
+    netlimits::ConnectionTable table;
 };
 
 class Session : public std::enable_shared_from_this<Session> {
@@ -43,7 +44,7 @@ class Session : public std::enable_shared_from_this<Session> {
         if (id_) context_.table.remove(*id_);
     }
 
-    void start(ConnectionTable::Id id) {
+    void start(netlimits::ConnectionTable::Id id) {
         id_ = id;
         read_head();
     }
@@ -131,7 +132,7 @@ class Session : public std::enable_shared_from_this<Session> {
     std::optional<http::request_parser<http::string_body>> parser_;
     http::response<http::span_body<const char>> response_;
     ServeContext& context_;
-    std::optional<ConnectionTable::Id> id_;
+    std::optional<netlimits::ConnectionTable::Id> id_;
 };
 
 }  // namespace
@@ -161,7 +162,7 @@ struct LoopbackServer::State {
 
     // Out of descriptors the same connection fails again at once: wait instead of spinning.
     void retry_later(const beast::error_code& ec) {
-        const auto step = failures.failed(AcceptFailures::Clock::now());
+        const auto step = failures.failed(netlimits::AcceptFailures::Clock::now());
         if (step.report)
             report("accept failed: " + ec.message() + " (" + std::to_string(*step.report) +
                    " times since the last report)");
@@ -189,7 +190,7 @@ struct LoopbackServer::State {
     net::io_context io{1};
     tcp::acceptor acceptor{io};
     net::steady_timer retry{io};
-    AcceptFailures failures;
+    netlimits::AcceptFailures failures;
     ServerReport report;
 };
 
@@ -215,5 +216,9 @@ std::uint16_t LoopbackServer::port() const {
 void LoopbackServer::run() { state_->io.run(); }
 
 void LoopbackServer::stop() { state_->io.stop(); }
+
+std::size_t connection_capacity(std::size_t descriptor_limit) {
+    return std::max<std::size_t>(descriptor_limit / 2, 8);
+}
 
 }  // namespace shell

@@ -13,9 +13,13 @@
 
 namespace shell {
 
+// How many connections the server keeps open for a process allowed `descriptor_limit` open
+// files: half, since the window and the web view need the rest.
+std::size_t connection_capacity(std::size_t descriptor_limit);
+
 struct ServerLimits {
     std::size_t connections_per_address = 64;
-    std::size_t connections = connection_capacity(descriptor_limit());
+    std::size_t connections = connection_capacity(netlimits::descriptor_limit());
     // Waiting for a request head, whether the connection idles or sends its head byte by byte.
     std::chrono::milliseconds head_timeout = std::chrono::seconds(15);
     // Reading a request body, and writing an answer.

@@ -6,7 +6,7 @@
 #include "accept_failures.h"
 #include "connection_table.h"
 
-namespace shell {
+namespace netlimits {
 namespace {
 
 struct Table {
@@ -64,11 +64,6 @@ TEST(ConnectionTable, AClosingConnectionCountsUntilRemovedButIsNeverChosenTwice)
     EXPECT_EQ(t.table.size(), 1u);
 }
 
-TEST(ConnectionTable, CapacityLeavesHalfTheDescriptorsToTheWindow) {
-    EXPECT_EQ(connection_capacity(1024), 512u);
-    EXPECT_EQ(connection_capacity(10), 8u);
-}
-
 TEST(AcceptFailures, WaitLongerEachTimeAndReportOncePerInterval) {
     using namespace std::chrono_literals;
     AcceptFailures failures;
@@ -95,4 +90,4 @@ TEST(AcceptFailures, WaitLongerEachTimeAndReportOncePerInterval) {
 }
 
 }  // namespace
-}  // namespace shell
+}  // namespace netlimits

@@ -1,10 +1,10 @@
-#include "server/connection_table.h"
+#include "connection_table.h"
 
 #include <sys/resource.h>
 
 #include <algorithm>
 
-namespace server {
+namespace netlimits {
 
 ConnectionTable::ConnectionTable(std::size_t per_address, std::size_t total)
     : per_address_(per_address), total_(total) {}
@@ -66,15 +66,10 @@ std::size_t ConnectionTable::size() {
     return entries_.size();
 }
 
-std::size_t connection_capacity(std::size_t descriptor_limit) {
-    const std::size_t reserve = std::min<std::size_t>(descriptor_limit / 4, 128);
-    return std::max<std::size_t>(descriptor_limit - reserve, 8);
-}
-
 std::size_t descriptor_limit() {
     rlimit limit{};
     if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 1024;
     return limit.rlim_cur;
 }
 
-}  // namespace server
+}  // namespace netlimits

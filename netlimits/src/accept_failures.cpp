@@ -1,8 +1,8 @@
-#include "server/accept_failures.h"
+#include "accept_failures.h"
 
 #include <algorithm>
 
-namespace server {
+namespace netlimits {
 
 namespace {
 
@@ -24,4 +24,4 @@ AcceptFailures::Step AcceptFailures::failed(Clock::time_point now) {
     return step;
 }
 
-}  // namespace server
+}  // namespace netlimits

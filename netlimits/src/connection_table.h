@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-namespace server {
+namespace netlimits {
 
 // The open connections by peer address, so that no one peer, and no crowd of idle connections,
 // can use up the descriptors. When a peer is at its cap, or the table is full, the connection
@@ -63,11 +63,7 @@ class ConnectionSlot {
     ConnectionTable::Id id_;
 };
 
-// How many connections the service keeps open for a process allowed `descriptor_limit` open
-// files: all but a reserve for the database, its journal and the log.
-std::size_t connection_capacity(std::size_t descriptor_limit);
-
 // The process's current limit of open files.
 std::size_t descriptor_limit();
 
-}  // namespace server
+}  // namespace netlimits

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <optional>
 
-namespace shell {
+namespace netlimits {
 
 // What the accept loop does after a failed accept. A full descriptor table fails every accept
 // at once while the connection stays queued, so the loop waits before the next try (50 ms,
@@ -27,4 +27,4 @@ class AcceptFailures {
     std::optional<Clock::time_point> last_report_;
 };
 
-}  // namespace shell
+}  // namespace netlimits
