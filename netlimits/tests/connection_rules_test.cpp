@@ -73,12 +73,10 @@ TEST(AcceptFailures, WaitLongerEachTimeAndReportOncePerInterval) {
         std::chrono::milliseconds wait;
         std::optional<std::size_t> report;
     };
+    // A report counts the failures since the last one, this one included.
     const Case cases[] = {
-        {0ms, 50ms, 1},       {50ms, 100ms, {}},   {150ms, 200ms, {}},  {350ms, 400ms, {}},
-        {750ms, 500ms, {}},   {1250ms, 500ms, {}}, {10000ms, 500ms, 6},  // the failures since the
-                                                                         // last report, this one
-                                                                         // included
-        {10500ms, 500ms, {}},
+        {0ms, 50ms, 1},     {50ms, 100ms, {}},   {150ms, 200ms, {}},  {350ms, 400ms, {}},
+        {750ms, 500ms, {}}, {1250ms, 500ms, {}}, {10000ms, 500ms, 6}, {10500ms, 500ms, {}},
     };
     for (const auto& c : cases) {
         const auto step = failures.failed(t0 + c.at);
