@@ -71,6 +71,8 @@ HttpSession::HttpSession(net::ip::tcp::socket&& socket, const ServerContext& con
 
 void HttpSession::start(std::unique_ptr<netlimits::ConnectionSlot> slot) {
     slot_ = std::move(slot);
+    beast::error_code ignored;
+    peer_address_ = stream_.socket().remote_endpoint(ignored).address().to_string();
     net::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->read_head(); });
 }
 
@@ -149,8 +151,7 @@ void HttpSession::answer() {
     request->origin = origin_;
     request->host = std::string(view(message[http::field::host]));
     request->session_token = std::string(view(message["X-Session-Token"]));
-    beast::error_code ignored;
-    request->peer_address = stream_.socket().remote_endpoint(ignored).address().to_string();
+    request->peer_address = peer_address_;
     if (!read_target(*request, view(message.target()))) {
         return respond(started, *request, transport_failure_reply(400, "请求地址无效"));
     }

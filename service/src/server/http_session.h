@@ -70,6 +70,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     std::optional<Parser> parser_;
     const Route* route_ = nullptr;
     std::string origin_;
+    std::string peer_address_;  // read once: a connection keeps its peer
     bool busy_ = false;
     std::array<char, 8192> scratch_{};
     const ServerContext& context_;
