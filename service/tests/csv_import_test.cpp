@@ -10,6 +10,7 @@
 #include "http_client.h"
 #include "importer/csv.h"
 #include "market/calendar.h"
+#include "import_fixture.h"
 #include "service_process.h"
 
 namespace service_test {
@@ -18,27 +19,7 @@ namespace {
 using nlohmann::json;
 namespace fs = std::filesystem;
 
-void write_file(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
-
-class CsvImport : public ::testing::Test {
-  protected:
-    TempDir dir;
-    fs::path database = dir.path() / "service.db";
-
-    int import(const std::vector<fs::path>& files, std::string* output = nullptr) {
-        std::vector<std::string> args = {"import", "--database", database.string(), "--today",
-                                         "20250101"};
-        for (const auto& file : files) args.push_back(file.string());
-        return run_service_command(args, output);
-    }
-    fs::path file(const std::string& name, const std::string& text) {
-        write_file(dir.path() / name, text);
-        return dir.path() / name;
-    }
-};
+class CsvImport : public ImportFixture {};
 
 TEST_F(CsvImport, EachLayoutIsReadIntoBarsAsTheClientGetsThem) {
     const auto tushare =

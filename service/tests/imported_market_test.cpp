@@ -6,6 +6,7 @@
 
 #include "http_client.h"
 #include "market/strong_list.h"
+#include "import_fixture.h"
 #include "service_process.h"
 
 namespace service_test {
@@ -36,11 +37,6 @@ TEST(StrongList, OnlyStocksThatRoseAreListedStrongestFirst) {
     EXPECT_EQ(market::strongest(closes, 2).size(), 2u);
 }
 
-void write_file(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
-
 // Twelve stocks that closed at 10.00 on Friday 7 January 2022 and moved by -3 % to +8 % by
 // Friday 14 January, the last day of the data.
 std::string two_weeks_of_bars() {
@@ -59,22 +55,7 @@ std::string two_weeks_of_bars() {
     return csv;
 }
 
-class ImportedMarket : public ::testing::Test {
-  protected:
-    TempDir dir;
-    fs::path database = dir.path() / "service.db";
-
-    int import(const std::vector<fs::path>& files, std::string* output = nullptr) {
-        std::vector<std::string> args = {"import", "--database", database.string(), "--today",
-                                         "20250101"};
-        for (const auto& file : files) args.push_back(file.string());
-        return run_service_command(args, output);
-    }
-    fs::path file(const std::string& name, const std::string& text) {
-        write_file(dir.path() / name, text);
-        return dir.path() / name;
-    }
-};
+class ImportedMarket : public ImportFixture {};
 
 TEST_F(ImportedMarket, TheCallsSayWhereTheBarsEndAndListTheLastWeeksGainers) {
     const auto list = file("stock_basic.csv",
