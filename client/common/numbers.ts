@@ -12,10 +12,18 @@ export function toNumber(value: unknown, fallback = 0): number {
 
 // Half away from zero on the decimal value a person reads: 10.945 becomes 10.95 although the
 // binary value of 10.945 lies just below it (plain toFixed would give 10.94).
-export function round2(value: number): number {
+function roundDecimals(value: number, decimals: number): number {
   if (!Number.isFinite(value)) return value
-  const cents = Math.round(Number((Math.abs(value) * 100).toPrecision(15)))
-  return cents === 0 ? 0 : (Math.sign(value) * cents) / 100
+  const scale = 10 ** decimals
+  const units = Math.round(Number((Math.abs(value) * scale).toPrecision(15)))
+  return units === 0 ? 0 : (Math.sign(value) * units) / scale
+}
+
+export const round1 = (value: number): number => roundDecimals(value, 1)
+export const round2 = (value: number): number => roundDecimals(value, 2)
+
+export function fixed1(value: number): string {
+  return round1(value).toFixed(1)
 }
 
 export function fixed2(value: number): string {

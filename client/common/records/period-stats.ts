@@ -1,0 +1,98 @@
+// Statistics of the records taken by the date filter: returns, win rate, drawdown and the risk
+// ratios, all in percent where a percent is meant.
+import { round1, round2, toNumber } from '../numbers'
+import { ALL_WIN, type ResultRecord } from '../record-types'
+
+export interface PeriodStats {
+  totalCount: number
+  totalReturn: number
+  avgReturn: number
+  winRate: number
+  maxDrawdown: number
+  /** Infinity when the period made profit and lost nothing. */
+  profitLossRatio: number
+  volatility: number
+  sharpeRatio: number
+  calmarRatio: number
+  sortinoRatio: number
+}
+
+export const NO_STATS: PeriodStats = {
+  totalCount: 0,
+  totalReturn: 0,
+  avgReturn: 0,
+  winRate: 0,
+  maxDrawdown: 0,
+  profitLossRatio: 0,
+  volatility: 0,
+  sharpeRatio: 0,
+  calmarRatio: 0,
+  sortinoRatio: 0,
+}
+
+const RISK_FREE_RATE = 0.03
+const TRADING_DAYS_PER_YEAR = 252
+
+const mean = (values: readonly number[]): number => values.reduce((sum, x) => sum + x, 0) / values.length
+
+/** Population standard deviation; 0 for an empty list. */
+function deviation(values: readonly number[]): number {
+  if (values.length === 0) return 0
+  const m = mean(values)
+  return Math.sqrt(values.reduce((sum, x) => sum + (x - m) ** 2, 0) / values.length)
+}
+
+/** A run counts at least one day, whatever its record says. */
+const trainingDays = (record: Partial<ResultRecord>): number => Math.trunc(toNumber(record.trainingDays)) || 1
+
+// Records in book order; the figures are computed unrounded and rounded only at the end.
+export function periodStats(records: readonly Partial<ResultRecord>[]): PeriodStats {
+  const count = records.length
+  if (count === 0) return NO_STATS
+  let totalReturn = 0
+  let totalDays = 0
+  let wins = 0
+  let profit = 0
+  let loss = 0
+  let maxDrawdown = 0
+  const downside: number[] = []
+  for (const record of records) {
+    const r = toNumber(record.totalReturnRate)
+    totalReturn += r
+    totalDays += trainingDays(record)
+    if (r > 0) {
+      wins += 1
+      profit += r
+    } else {
+      loss += Math.abs(r)
+      downside.push(r / 100)
+    }
+    maxDrawdown = Math.max(maxDrawdown, toNumber(record.maxDrawdown))
+  }
+  const returns = records.map((record) => toNumber(record.totalReturnRate) / 100)
+  const avg = totalReturn / count
+  const excess = avg / 100 - RISK_FREE_RATE
+  // Spread of one run's return, scaled to a year by the average run length.
+  const volatility = deviation(returns) * Math.sqrt(TRADING_DAYS_PER_YEAR / (totalDays / count)) * 100
+  const downsideDeviation = deviation(downside)
+  return {
+    totalCount: count,
+    totalReturn: round1(totalReturn),
+    avgReturn: round1(avg),
+    winRate: round1((wins / count) * 100),
+    maxDrawdown: round1(maxDrawdown),
+    profitLossRatio: round2(loss > 0 ? profit / loss : profit > 0 ? Infinity : 0),
+    volatility: round1(volatility),
+    sharpeRatio: round2(volatility !== 0 ? excess / (volatility / 100) : 0),
+    calmarRatio: round2(maxDrawdown > 0 ? avg / 100 / (maxDrawdown / 100) : 0),
+    sortinoRatio: round2(downsideDeviation !== 0 ? excess / downsideDeviation : 0),
+  }
+}
+
+/**
+ * The period profit-loss ratio as shown and written into the prompt. A period with profit and no
+ * loss has no finite ratio; it reads "全胜", as a single run without a losing trade does.
+ */
+export function profitLossText(ratio: number): string {
+  return ratio === Infinity ? ALL_WIN : String(ratio)
+}
