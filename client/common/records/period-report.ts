@@ -2,7 +2,7 @@
 // prompt the report service reads as it stands.
 import { fixed1, round1, toNumber } from '../numbers'
 import type { RecordBook, ResultRecord } from '../record-types'
-import { profitLossText, type PeriodStats } from './period-stats'
+import { average, profitLossText, type PeriodStats } from './period-stats'
 import type { RecordRow } from './record-rows'
 
 export interface AppliedFilter {
@@ -71,9 +71,6 @@ export function annualizedReturn(totalReturn: number, startDate: string, endDate
   return round1(100 * (growth ** (365 / days) - 1))
 }
 
-const average = (values: readonly number[]): number =>
-  values.length ? values.reduce((sum, x) => sum + x, 0) / values.length : 0
-
 // Folded rather than spread: a long period would overflow the argument list.
 const largest = (values: readonly number[]): number => (values.length ? values.reduce((a, b) => Math.max(a, b)) : 0)
 const smallest = (values: readonly number[]): number => (values.length ? values.reduce((a, b) => Math.min(a, b)) : 0)
@@ -119,14 +116,8 @@ export function periodReport(
   return {
     rowCount: rows.length,
     annualizedReturn: annualizedReturn(stats.totalReturn, startDate, endDate),
-    positive: returnSide(
-      returns.filter((r) => r > 0),
-      largest,
-    ),
-    negative: returnSide(
-      returns.filter((r) => r < 0),
-      smallest,
-    ),
+    positive: returnSide(returns.filter((r) => r > 0), largest),
+    negative: returnSide(returns.filter((r) => r < 0), smallest),
     maxWinStreak: longestRun(returns.map((r) => r >= 0)),
     maxLossStreak: longestRun(returns.map((r) => r < 0)),
     holdingAverage: average(days),

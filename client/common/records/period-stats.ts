@@ -33,12 +33,14 @@ export const NO_STATS: PeriodStats = {
 const RISK_FREE_RATE = 0.03
 const TRADING_DAYS_PER_YEAR = 252
 
-const mean = (values: readonly number[]): number => values.reduce((sum, x) => sum + x, 0) / values.length
+/** 0 for an empty list. */
+export const average = (values: readonly number[]): number =>
+  values.length ? values.reduce((sum, x) => sum + x, 0) / values.length : 0
 
 /** Population standard deviation; 0 for an empty list. */
 function deviation(values: readonly number[]): number {
   if (values.length === 0) return 0
-  const m = mean(values)
+  const m = average(values)
   return Math.sqrt(values.reduce((sum, x) => sum + (x - m) ** 2, 0) / values.length)
 }
 
