@@ -98,3 +98,27 @@ export function periodStats(records: readonly Partial<ResultRecord>[]): PeriodSt
 export function profitLossText(ratio: number): string {
   return ratio === Infinity ? ALL_WIN : String(ratio)
 }
+
+export interface StatTile {
+  label: string
+  value: string
+  /** Shown in the rising style: the figure is not below 0. */
+  rises: boolean
+}
+
+/** The statistics tiles in their order; a ratio of 0 (no period or nothing won) reads "-". */
+export function statTiles(stats: PeriodStats): StatTile[] {
+  const percent = (label: string, value: number): StatTile => ({ label, value: `${value}%`, rises: value >= 0 })
+  return [
+    { label: '总次数', value: String(stats.totalCount), rises: true },
+    percent('总收益', stats.totalReturn),
+    percent('平均收益', stats.avgReturn),
+    percent('胜率', stats.winRate),
+    percent('最大回撤', stats.maxDrawdown),
+    {
+      label: '盈亏比',
+      value: stats.profitLossRatio === 0 ? '-' : profitLossText(stats.profitLossRatio),
+      rises: stats.profitLossRatio >= 0,
+    },
+  ]
+}

@@ -95,3 +95,21 @@ export function filterByDate(
   const to = endDate ? dayKey(endDate) : ftime(today)
   return entries.filter(({ date }) => date >= from && date <= to)
 }
+
+/** The mark of a header: the direction on the active column, "⇅" on the others. */
+export function sortMark(field: SortField, activeField: SortField, activeOrder: SortOrder): string {
+  if (field !== activeField) return '⇅'
+  return activeOrder === 'asc' ? '↑' : '↓'
+}
+
+/** The record a row stands for, or the message why it cannot be found. */
+export type ReviewLookup = { record: ResultRecord } | { failure: '未找到对应记录' | '数据异常，请重试' | '未找到详细记录' }
+
+export function reviewLookup(book: RecordBook, rows: readonly RecordRow[], index: number): ReviewLookup {
+  const row = rows.find((r) => r.index === index)
+  if (!row) return { failure: '未找到对应记录' }
+  const day: unknown = book[row.rawDate]
+  if (!Array.isArray(day)) return { failure: '数据异常，请重试' }
+  const record = (day as ResultRecord[]).find((r) => r?.session_id === row.session_id)
+  return record ? { record } : { failure: '未找到详细记录' }
+}

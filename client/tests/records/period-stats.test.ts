@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import { NO_STATS, periodStats, profitLossText } from '../../common/records/period-stats'
+import { NO_STATS, periodStats, profitLossText, statTiles } from '../../common/records/period-stats'
 import { rec } from './fixtures'
 
 const ofReturns = (returns: readonly number[]) => returns.map((totalReturnRate) => rec({ totalReturnRate, trainingDays: 5 }))
@@ -81,5 +81,19 @@ describe('profit-loss ratio text', () => {
     [0, '0'],
   ])('%s reads %s', (ratio, text) => {
     expect(profitLossText(ratio)).toBe(text)
+  })
+})
+
+describe('statistics tiles', () => {
+  it('run in order with their units; a 0 ratio reads "-", an unbounded one "全胜"', () => {
+    const tiles = (returns: number[]) => statTiles(periodStats(ofReturns(returns))).map((t) => `${t.label} ${t.value}`)
+    expect(tiles([5, -3, 0])).toEqual(['总次数 3', '总收益 2%', '平均收益 0.7%', '胜率 33.3%', '最大回撤 0%', '盈亏比 1.67'])
+    expect(tiles([5, 3]).at(-1)).toBe('盈亏比 全胜')
+    expect(statTiles(NO_STATS).at(-1)?.value).toBe('-')
+  })
+
+  it('take the rising style at 0 and above, the falling one below', () => {
+    const stats = { ...NO_STATS, totalReturn: -1.5, avgReturn: 0 }
+    expect(statTiles(stats).filter((t) => !t.rises).map((t) => t.label)).toEqual(['总收益'])
   })
 })

@@ -6,6 +6,8 @@ import {
   nextSortOrder,
   pageRows,
   recordRows,
+  reviewLookup,
+  sortMark,
   sortRows,
   totalPages,
   turnPage,
@@ -100,5 +102,38 @@ describe('filtering by completion date', () => {
     ['a range with nothing in it', '2024-01-11', '2024-01-31', []],
   ])('%s', (_, start, end, ids) => {
     expect(filterByDate(bookEntries(book), start, end, today).map((e) => e.record.session_id)).toEqual(ids)
+  })
+})
+
+describe('header marks', () => {
+  it.each<[SortField, string]>([
+    ['returnRate', '↑'],
+    ['index', '⇅'],
+  ])('%s reads %s while 收益率 sorts ascending', (field, mark) => {
+    expect(sortMark(field, 'returnRate', 'asc')).toBe(mark)
+  })
+
+  it('the active column descending reads ↓', () => {
+    expect(sortMark('date', 'date', 'desc')).toBe('↓')
+  })
+})
+
+describe('the record behind a row, for review', () => {
+  const book: RecordBook = {
+    '20240101': [rec({ session_id: 'a' }), rec({ session_id: 'b' })],
+    '20240102': [rec({ session_id: 'c' })],
+  }
+  const rows = recordRows(bookEntries(book))
+
+  it('is found by the day and the session id', () => {
+    expect(reviewLookup(book, rows, 2)).toEqual({ record: book['20240101'][1] })
+  })
+
+  it.each<[string, RecordBook, number, string]>([
+    ['no row with the index', book, 9, '未找到对应记录'],
+    ['the day is no list', { ...book, '20240102': 'x' as unknown as [] }, 3, '数据异常，请重试'],
+    ['the day lost the record', { ...book, '20240102': [rec({ session_id: 'other' })] }, 3, '未找到详细记录'],
+  ])('fails when %s', (_, changed, index, failure) => {
+    expect(reviewLookup(changed, rows, index)).toEqual({ failure })
   })
 })
