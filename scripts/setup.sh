@@ -7,7 +7,8 @@ PACKAGES=(
   build-essential cmake pkg-config clang libclang-rt-14-dev
   libboost-dev nlohmann-json3-dev libsqlite3-dev libsodium-dev libicu-dev libgtest-dev googletest
   libgtk-3-dev libwebkit2gtk-4.1-dev fonts-noto-cjk fonts-noto-color-emoji
-  chromium xvfb xauth x11-utils xdotool imagemagick
+  libcairo2-dev libpango1.0-dev poppler-utils libqrencode-dev libpng-dev zbar-tools
+  chromium webkit2gtk-driver xvfb xauth x11-utils xdotool imagemagick
 )
 
 missing=()
