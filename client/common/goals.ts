@@ -1,7 +1,7 @@
 // Judging a run against the goals set before it; every page that shows goals uses these.
 import { formatRate } from './format'
 import { toNumber } from './numbers'
-import { ALL_WIN, type GoalName, type GoalRecord } from './record-types'
+import { ALL_WIN, type GoalName, type GoalRecord, type ResultRecord } from './record-types'
 
 /** The figures a goal can be judged on; values as stored in a result record. */
 export type GoalFigures = Partial<Record<GoalName, unknown>>
@@ -40,4 +40,10 @@ export function actualWithUnit(name: string, record: GoalFigures | null | undefi
 export function goalItemActual(name: string, record: GoalFigures | null | undefined): string {
   const actual = getActualValue(name, record)
   return actual === ALL_WIN || name === 'profitLossRatio' ? actual : `${actual}%`
+}
+
+/** The goals a record holds; none when it holds no list (older records store ""). */
+export function goalsOf(record: Partial<ResultRecord> | null | undefined): GoalRecord[] {
+  const goals: unknown = record?.selectedTargets
+  return Array.isArray(goals) ? goals.filter((goal): goal is GoalRecord => goal !== null && typeof goal === 'object') : []
 }

@@ -37,7 +37,7 @@ export function transactionLine(t: Transaction): string {
   return `${t.date} 操作${t.action} 仓位${positionPercent(t.ratio)}% 数量${text(t.shares)}股 价格${text(t.price)}`
 }
 
-function runLines(record: Partial<ResultRecord>): string[] {
+export function runLines(record: Partial<ResultRecord>): string[] {
   const transactions = Array.isArray(record.transactions) ? record.transactions : []
   return [
     `训练记录ID：${text(record.session_id)}`,

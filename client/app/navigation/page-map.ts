@@ -49,7 +49,7 @@ const rows: Row[] = [
   ['pages/r/replay/replay', '复盘', { tab: 3 }],
   ['pages/instructor/instructor', '特训营', { tab: 2 }],
   ['pages/summary/summary', '训练结果', { load: () => import('../../pages/summary/summary.vue') }],
-  ['pages/r/review/review', '复盘'],
+  ['pages/r/review/review', '复盘', { load: () => import('../../pages/r/review/review.vue') }],
   ['pages/r/records/records', '训练记录', { load: () => import('../../pages/r/records/records.vue') }],
   ['pages/r/analysis/analysis', '分析'],
   ['pages/r/mul_report/mul_report', '报告'],

@@ -1,7 +1,7 @@
 // The record the summary shows, and the wealth update it makes once per finished run.
 import { resultsHooks } from '../../app/app'
 import { storage } from '../../app/storage'
-import type { GoalRecord, ResultRecord } from '../../common/record-types'
+import type { ResultRecord } from '../../common/record-types'
 import { updateTW } from '../../common/wealth'
 
 // The session whose run was last added to the wealth figure: a summary opened again for the
@@ -11,10 +11,6 @@ const COUNTED_KEY = 'wealthCountedSession'
 export function readLastResult(): ResultRecord | null {
   const stored = storage.get('results')
   return stored && typeof stored === 'object' && !Array.isArray(stored) ? (stored as ResultRecord) : null
-}
-
-export function goalsOf(record: ResultRecord | null): GoalRecord[] {
-  return Array.isArray(record?.selectedTargets) ? record.selectedTargets : []
 }
 
 /** Adds the run to the user's wealth and training count, once per record. */

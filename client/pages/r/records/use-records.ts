@@ -23,6 +23,7 @@ import {
   type SortField,
   type SortOrder,
 } from '../../../common/records/record-rows'
+import { reportPageUrl } from '../../../common/report-page'
 import { makeSessionId } from '../../../common/session-id'
 
 export function useRecords() {
@@ -107,13 +108,7 @@ export function useRecords() {
     const reportId = makeSessionId()
     const report = periodReport(book.value, rows.value, stats.value, startDate, endDate)
     const question = periodPrompt({ reportId, startDate, endDate, stats: stats.value, report })
-    const query = [
-      `session_id=${encodeURIComponent(reportId)}`,
-      `question=${encodeURIComponent(question)}`,
-      'report_url=',
-      'productId=2',
-    ]
-    navigateTo(`/pages/r/mul_report/mul_report?${query.join('&')}`)
+    navigateTo(reportPageUrl(reportId, question, '', 2))
   }
 
   return { state, rows, pages, shownRows, tiles, load, sortBy, turn, pickDate, applyFilter, reset, review, openReport }
