@@ -8,6 +8,7 @@ import {
   DataZoomInsideComponent,
   GridComponent,
   MarkPointComponent,
+  TitleComponent,
   ToolboxComponent,
   TooltipComponent,
 } from 'echarts/components'
@@ -26,6 +27,7 @@ use([
   DataZoomInsideComponent,
   ToolboxComponent,
   MarkPointComponent,
+  TitleComponent,
   CanvasRenderer,
   steppedVolumeColours,
 ])
