@@ -2,12 +2,15 @@
 // the period statistics, and the ways on to a record's review and to the period report.
 import { computed, reactive, shallowRef } from 'vue'
 import { navigateTo } from '../../../app/navigation'
+import { saveFile } from '../../../app/save-file'
 import { storage } from '../../../app/storage'
 import { showDatePicker, showModal, showToast } from '../../../app/ui'
+import { toCsv } from '../../../common/csv'
 import { toDashed } from '../../../common/months'
 import type { RecordBook } from '../../../common/record-types'
 import { readRecordBook } from '../../../common/results'
 import { periodPrompt, periodReport, reportOffered } from '../../../common/records/period-report'
+import { csvFileName, recordsTable } from '../../../common/records/records-csv'
 import { NO_STATS, periodStats, statTiles, type PeriodStats } from '../../../common/records/period-stats'
 import {
   bookEntries,
@@ -111,5 +114,12 @@ export function useRecords() {
     navigateTo(reportPageUrl(reportId, question, '', 2))
   }
 
-  return { state, rows, pages, shownRows, tiles, load, sortBy, turn, pickDate, applyFilter, reset, review, openReport }
+  /** The list as it stands (filtered and sorted, every page) with each record's figures. */
+  function exportCsv(): void {
+    if (rows.value.length === 0) return showToast({ title: '暂无可导出的记录' })
+    const text = toCsv(recordsTable(book.value, rows.value))
+    saveFile(csvFileName(state.startDate, state.endDate), new Blob([text], { type: 'text/csv;charset=utf-8' }))
+  }
+
+  return { state, rows, pages, shownRows, tiles, load, sortBy, turn, pickDate, applyFilter, reset, review, openReport, exportCsv }
 }
