@@ -1,7 +1,7 @@
 // The period report: when it is offered, the figures it adds to the period statistics, and the
 // prompt the report service reads as it stands.
 import { fixed1, round1, toNumber } from '../numbers'
-import type { RecordBook, ResultRecord } from '../record-types'
+import type { RecordBook, ResultRecord, Transaction } from '../record-types'
 import { average, profitLossText, type PeriodStats } from './period-stats'
 import type { RecordRow } from './record-rows'
 
@@ -89,9 +89,33 @@ function longestRun(flags: readonly boolean[]): number {
   return longest
 }
 
+/** Longest runs of consecutive returns at or above 0, and below 0, in the order given. */
+export function streaks(returns: readonly number[]): { maxWinStreak: number; maxLossStreak: number } {
+  return { maxWinStreak: longestRun(returns.map((r) => r >= 0)), maxLossStreak: longestRun(returns.map((r) => r < 0)) }
+}
+
 function holdingBucket(days: number): HoldingBucket {
   if (days <= 5) return '1-5天'
   return days <= 10 ? '6-10天' : '10+天'
+}
+
+/** How many runs lasted up to 5 days, up to 10, and longer. */
+export function holdingDistribution(days: readonly number[]): Record<HoldingBucket, number> {
+  const distribution: Record<HoldingBucket, number> = { '1-5天': 0, '6-10天': 0, '10+天': 0 }
+  for (const d of days) distribution[holdingBucket(d)] += 1
+  return distribution
+}
+
+/**
+ * Position sizing over the runs that traded: the mean of each run's mean position ratio, and the
+ * largest ratio of any trade; 0 for both without trades.
+ */
+export function positionSizing(tradeLists: readonly (readonly Pick<Transaction, 'ratio'>[])[]): { averageRatio: number; maxRatio: number } {
+  const traded = tradeLists.filter((list) => list.length > 0)
+  return {
+    averageRatio: average(traded.map((list) => average(list.map((t) => toNumber(t.ratio))))),
+    maxRatio: largest(traded.flat().map((t) => toNumber(t.ratio))),
+  }
 }
 
 const transactionsOf = (record: ResultRecord | undefined) =>
@@ -108,23 +132,16 @@ export function periodReport(
   const returns = rows.map((row) => toNumber(row.returnRate))
   const records = rows.map((row) => rowRecord(book, row))
   const days = records.map((record) => (record ? toNumber(record.trainingDays) : 0))
-  const holdingDistribution: Record<HoldingBucket, number> = { '1-5天': 0, '6-10天': 0, '10+天': 0 }
-  for (const d of days) holdingDistribution[holdingBucket(d)] += 1
-  const tradeLists = records.map(transactionsOf).filter((list) => list.length > 0)
-  const ratios = tradeLists.flat().map((t) => toNumber(t.ratio))
-  const meanRatios = tradeLists.map((list) => average(list.map((t) => toNumber(t.ratio))))
   return {
     rowCount: rows.length,
     annualizedReturn: annualizedReturn(stats.totalReturn, startDate, endDate),
     positive: returnSide(returns.filter((r) => r > 0), largest),
     negative: returnSide(returns.filter((r) => r < 0), smallest),
-    maxWinStreak: longestRun(returns.map((r) => r >= 0)),
-    maxLossStreak: longestRun(returns.map((r) => r < 0)),
+    ...streaks(returns),
     holdingAverage: average(days),
-    holdingDistribution,
+    holdingDistribution: holdingDistribution(days),
     tradeFrequency: average(records.map((record) => transactionsOf(record).length)),
-    averageRatio: average(meanRatios),
-    maxRatio: largest(ratios),
+    ...positionSizing(records.map(transactionsOf)),
   }
 }
 

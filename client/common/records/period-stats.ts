@@ -47,6 +47,37 @@ function deviation(values: readonly number[]): number {
 /** A run counts at least one day, whatever its record says. */
 const trainingDays = (record: Partial<ResultRecord>): number => Math.trunc(toNumber(record.trainingDays)) || 1
 
+/**
+ * Spread of one run's return (fractions), scaled to a year by the average run length, in percent.
+ * 0 without runs.
+ */
+export function annualVolatility(returns: readonly number[], totalDays: number): number {
+  if (returns.length === 0 || totalDays <= 0) return 0
+  return deviation(returns) * Math.sqrt(TRADING_DAYS_PER_YEAR / (totalDays / returns.length)) * 100
+}
+
+/** Excess of the average return (percent) over the risk-free rate per unit of volatility (percent). */
+export function sharpeRatio(avgReturn: number, volatility: number): number {
+  return volatility !== 0 ? (avgReturn / 100 - RISK_FREE_RATE) / (volatility / 100) : 0
+}
+
+/** Average return against the deepest drawdown, both in percent; 0 without a drawdown. */
+export function calmarRatio(avgReturn: number, maxDrawdown: number): number {
+  return maxDrawdown > 0 ? avgReturn / 100 / (maxDrawdown / 100) : 0
+}
+
+/** Excess return per unit of spread of the returns at or below 0 (fractions); 0 without spread. */
+export function sortinoRatio(avgReturn: number, downside: readonly number[]): number {
+  const spread = deviation(downside)
+  return spread !== 0 ? (avgReturn / 100 - RISK_FREE_RATE) / spread : 0
+}
+
+/** Summed gains over summed losses; unbounded with gains and no loss, 0 with neither. */
+export function profitLossRatio(profit: number, loss: number): number {
+  if (loss > 0) return profit / loss
+  return profit > 0 ? Infinity : 0
+}
+
 // Records in book order; the figures are computed unrounded and rounded only at the end.
 export function periodStats(records: readonly Partial<ResultRecord>[]): PeriodStats {
   const count = records.length
@@ -73,21 +104,18 @@ export function periodStats(records: readonly Partial<ResultRecord>[]): PeriodSt
   }
   const returns = records.map((record) => toNumber(record.totalReturnRate) / 100)
   const avg = totalReturn / count
-  const excess = avg / 100 - RISK_FREE_RATE
-  // Spread of one run's return, scaled to a year by the average run length.
-  const volatility = deviation(returns) * Math.sqrt(TRADING_DAYS_PER_YEAR / (totalDays / count)) * 100
-  const downsideDeviation = deviation(downside)
+  const volatility = annualVolatility(returns, totalDays)
   return {
     totalCount: count,
     totalReturn: round1(totalReturn),
     avgReturn: round1(avg),
     winRate: round1((wins / count) * 100),
     maxDrawdown: round1(maxDrawdown),
-    profitLossRatio: round2(loss > 0 ? profit / loss : profit > 0 ? Infinity : 0),
+    profitLossRatio: round2(profitLossRatio(profit, loss)),
     volatility: round1(volatility),
-    sharpeRatio: round2(volatility !== 0 ? excess / (volatility / 100) : 0),
-    calmarRatio: round2(maxDrawdown > 0 ? avg / 100 / (maxDrawdown / 100) : 0),
-    sortinoRatio: round2(downsideDeviation !== 0 ? excess / downsideDeviation : 0),
+    sharpeRatio: round2(sharpeRatio(avg, volatility)),
+    calmarRatio: round2(calmarRatio(avg, maxDrawdown)),
+    sortinoRatio: round2(sortinoRatio(avg, downside)),
   }
 }
 
