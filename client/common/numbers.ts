@@ -29,3 +29,10 @@ export function fixed1(value: number): string {
 export function fixed2(value: number): string {
   return round2(value).toFixed(2)
 }
+
+// Folded rather than spread: a long list would overflow the argument list. 0 for an empty list.
+export const largest = (values: readonly number[]): number => (values.length ? values.reduce((a, b) => Math.max(a, b)) : 0)
+export const smallest = (values: readonly number[]): number => (values.length ? values.reduce((a, b) => Math.min(a, b)) : 0)
+
+/** A fraction in percent without binary noise (100 × 0.07 is 7, not 7.000000000000001). */
+export const percentText = (fraction: number): string => String(Number((100 * fraction).toPrecision(15)))

@@ -1,6 +1,7 @@
 // The prompt of a run's analysis report: the training environment, the run's figures and trades,
 // and the goals with their verdicts. The report service reads this text as it stands.
 import { actualWithUnit, compareGoal, goalUnit, type GoalFigures } from './goals'
+import { percentText } from './numbers'
 import type { GoalRecord, ResultRecord, Transaction } from './record-types'
 
 const ENVIRONMENT = [
@@ -30,11 +31,9 @@ const NO_GOALS = '本次训练未设置具体目标'
 
 const text = (value: unknown): string => (value === undefined || value === null ? '' : String(value))
 
-// Binary noise (100 × 0.07 = 7.000000000000001) is not part of the position.
-const positionPercent = (ratio: unknown): string => text(Number((100 * Number(ratio)).toPrecision(15)))
 
 export function transactionLine(t: Transaction): string {
-  return `${t.date} 操作${t.action} 仓位${positionPercent(t.ratio)}% 数量${text(t.shares)}股 价格${text(t.price)}`
+  return `${t.date} 操作${t.action} 仓位${percentText(Number(t.ratio))}% 数量${text(t.shares)}股 价格${text(t.price)}`
 }
 
 export function runLines(record: Partial<ResultRecord>): string[] {

@@ -1,6 +1,6 @@
 // The replay centre's dashboard and the analysis page's figures, both over the whole record book
 // in book order. Records with missing or odd figures count as 0.
-import { fixed1, fixed2, toNumber } from '../numbers'
+import { fixed1, fixed2, largest, smallest, toNumber } from '../numbers'
 import type { RecordBook, ResultRecord } from '../record-types'
 import { average } from './period-stats'
 import { bookEntries } from './record-rows'
@@ -12,10 +12,6 @@ const UNKNOWN_STOCK = '未知'
 export const dashedDate = (key: string): string => (/^\d{8}$/.test(key) ? `${key.slice(0, 4)}-${key.slice(4, 6)}-${key.slice(6)}` : key)
 
 const signed = (value: number): string => `${value >= 0 ? '+' : ''}${fixed2(value)}%`
-
-// Folded rather than spread: a large book would overflow the argument list.
-const fold = (values: readonly number[], pick: (a: number, b: number) => number): number =>
-  values.length ? values.reduce((a, b) => pick(a, b)) : 0
 
 const recordOf = (record: unknown): Partial<ResultRecord> =>
   record !== null && typeof record === 'object' ? (record as Partial<ResultRecord>) : {}
@@ -49,8 +45,8 @@ export function replayOverview(book: RecordBook): ReplayOverview {
     avgReturn: signed(avg),
     avgRises: avg >= 0,
     avgDays: `${fixed1(average(entries.map(({ record }) => toNumber(record.trainingDays))))}天`,
-    best: signed(fold(returns, Math.max)),
-    lowest: `${fixed2(fold(returns, Math.min))}%`,
+    best: signed(largest(returns)),
+    lowest: `${fixed2(smallest(returns))}%`,
   }
 }
 

@@ -1,6 +1,6 @@
 // The period report: when it is offered, the figures it adds to the period statistics, and the
 // prompt the report service reads as it stands.
-import { fixed1, round1, toNumber } from '../numbers'
+import { fixed1, largest, percentText, round1, smallest, toNumber } from '../numbers'
 import type { RecordBook, ResultRecord, Transaction } from '../record-types'
 import { average, profitLossText, type PeriodStats } from './period-stats'
 import type { RecordRow } from './record-rows'
@@ -71,9 +71,6 @@ export function annualizedReturn(totalReturn: number, startDate: string, endDate
   return round1(100 * (growth ** (365 / days) - 1))
 }
 
-// Folded rather than spread: a long period would overflow the argument list.
-const largest = (values: readonly number[]): number => (values.length ? values.reduce((a, b) => Math.max(a, b)) : 0)
-const smallest = (values: readonly number[]): number => (values.length ? values.reduce((a, b) => Math.min(a, b)) : 0)
 
 function returnSide(returns: readonly number[], extreme: (values: readonly number[]) => number): ReturnSide {
   return { count: returns.length, average: average(returns), extreme: extreme(returns) }
@@ -163,8 +160,6 @@ const ENVIRONMENT: readonly [number, string][] = [
   [8, '10.训练目标设置：在训练开始前须先设置好训练目标，训练结束会有目标达成情况展示'],
 ]
 
-// Binary noise (100 × 0.7 = 70.00000000000001) is not part of the position.
-const percentOf = (fraction: number): string => String(Number((100 * fraction).toPrecision(15)))
 
 export interface PeriodPromptInput {
   /** A new id in the form of a run's session_id. */
@@ -196,7 +191,7 @@ export function periodPrompt({ reportId, startDate, endDate, stats, report }: Pe
     [8, `• 平均胜率：${stats.winRate}%`],
     [8, `• 盈亏比：${profitLossText(stats.profitLossRatio)}`],
     [8, `• 平均持仓：${fixed1(report.holdingAverage)}天`],
-    [8, `• 平均仓位：${percentOf(round1(report.averageRatio))}%`],
+    [8, `• 平均仓位：${percentText(round1(report.averageRatio))}%`],
     [6, '- 高级特征：'],
     [8, `• 正收益平均：${fixed1(report.positive.average)}%`],
     [8, `• 负收益平均：${fixed1(report.negative.average)}%`],

@@ -2,7 +2,7 @@
 // over the loaded bars, the comparison with a battle opponent and the report prompt.
 import { DATE, HIGH, LOW, OPEN, CLOSE, type Bar } from '../../chart/bar'
 import { compareGoal, goalsOf, goalUnit } from '../goals'
-import { fixed2, round2, toNumber } from '../numbers'
+import { fixed2, largest, percentText, round2, smallest, toNumber } from '../numbers'
 import { ALL_WIN, BUY, SELL, type GoalRecord, type ResultRecord, type Transaction } from '../record-types'
 import { runLines } from '../report-prompt'
 
@@ -64,16 +64,13 @@ export const NO_SERIES_FIGURES: SeriesFigures = {
   amplitude: 0,
 }
 
-// Folded rather than spread: a long series would overflow the argument list.
-const fold = (values: readonly number[], pick: (a: number, b: number) => number): number => values.reduce((a, b) => pick(a, b))
-
 /** The header over the whole loaded series, history included, against the first bar's open. */
 export function seriesFigures(bars: readonly Bar[]): SeriesFigures {
   if (bars.length === 0) return NO_SERIES_FIGURES
   const last = bars[bars.length - 1]
   const base = Number(bars[0][OPEN])
-  const highest = fold(bars.map((bar) => Number(bar[HIGH])), Math.max)
-  const lowest = fold(bars.map((bar) => Number(bar[LOW])), Math.min)
+  const highest = largest(bars.map((bar) => Number(bar[HIGH])))
+  const lowest = smallest(bars.map((bar) => Number(bar[LOW])))
   const change = round2(Number(last[CLOSE]) - base)
   const share = (value: number): number => (base ? round2((value / base) * 100) : 0)
   return {
@@ -152,14 +149,12 @@ export interface ReviewTradeRow {
   price: string
 }
 
-// Binary noise (100 × 0.07 = 7.000000000000001) is not part of the position.
-const percentOf = (ratio: number): string => String(Number((100 * ratio).toPrecision(15)))
 
 export function reviewTradeRows(transactions: readonly Transaction[]): ReviewTradeRow[] {
   return transactions.map((t) => ({
     date: t.date,
     action: t.action,
-    position: `仓位:${percentOf(t.ratio)}%`,
+    position: `仓位:${percentText(t.ratio)}%`,
     lots: `${Math.trunc(t.shares / 100)}手`,
     price: `¥${t.price}`,
   }))
