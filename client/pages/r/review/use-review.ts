@@ -99,7 +99,9 @@ export function useReview(chartHost: () => ChartHost | null) {
   let unloaded = false
   page.zbMethod = base.zbMethod
   // Marks follow the transactions, whatever bars are drawn (a period switch redraws them all).
-  page.beforeSwitchPeriod = () => buildMarks()
+  page.beforeSwitchPeriod = () => {
+    buildMarks()
+  }
 
   function buildMarks(): ChartMark[] {
     if (page.isBattle) {
@@ -111,6 +113,9 @@ export function useReview(chartHost: () => ChartHost | null) {
     }
     return base.collectPointsForSwitch()
   }
+
+  // A period switch rebuilds the marks first (beforeSwitchPeriod) and moves them onto its bars.
+  const redraw = (): void => base.switchPeriod(page.periodMode)
 
   function draw(chart: ChartInstance): ChartInstance {
     page.chart = chart
@@ -145,7 +150,7 @@ export function useReview(chartHost: () => ChartHost | null) {
       if (opponent === null || unloaded) return
       page.pktransactions = cleanTransactions(opponent.transactions)
       page.comparison = comparisonRows(page.record, opponent)
-      if (page.chart !== null) page.chart.setOption({ series: [{ markPoint: { data: buildMarks() } }] })
+      redraw()
     } catch (error) {
       // Without the opponent the own side stands alone.
       console.error('对手记录获取失败', error)
@@ -185,7 +190,9 @@ export function useReview(chartHost: () => ChartHost | null) {
     void loadBars()
   })
 
-  onShow(() => base.refreshIndicators())
+  // Back from the settings or a report: the whole window again in the view shown, with every mark
+  // (the stepping refresh of the training pages would drop the opponent's marks and the pin).
+  onShow(redraw)
 
   onUnload(() => {
     unloaded = true
@@ -202,7 +209,7 @@ export function useReview(chartHost: () => ChartHost | null) {
 
   function cancelGoals(): void {
     page.goalsOpen = false
-    base.refreshIndicators()
+    redraw()
   }
 
   async function openReport(): Promise<void> {
