@@ -60,9 +60,8 @@ test('a run reviewed from the records page: its marks, figures and trades; a lan
   await withBook({ 20240105: [record({ transactions: trades() })] }, '/pages/r/records/records')
   await page.locator('tbody').getByRole('button', { name: '复盘' }).click()
   await page.waitForURL(/#\/pages\/r\/review\/review$/)
-  assert.equal((await readClientStorage(page, 'settings')).mode, '竖屏', 'portrait while the review lives')
-
   await until(async () => (await marks()).length === 2, 'the trade marks', 30000)
+  assert.equal((await readClientStorage(page, 'settings')).mode, '竖屏', 'portrait while the review lives')
   assert.deepEqual(await marks(), [`${tradeDays[1]} S100`, `${tradeDays[0]} B50`])
   await page.getByText('我的交易记录（共2次）').waitFor()
   assert.deepEqual(await page.locator('.trades .row').first().locator('span').allInnerTexts(), [tradeDays[1], '卖出', '仓位:100%', '1手', '¥11'])
