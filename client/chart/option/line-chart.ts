@@ -25,7 +25,7 @@ export function lineChartOption({ title, dates, values, falling = false }: LineC
     animation: false,
     title: { text: title, left: 'center', textStyle: { fontSize: 14 } },
     tooltip: { trigger: 'axis' },
-    grid: { left: 48, right: 20, top: 40, bottom: 70 },
+    grid: { left: 48, right: 20, top: 48, bottom: 70 },
     xAxis: { type: 'category', data: [...dates], axisLabel: { fontSize: 10, rotate: 45 } },
     yAxis: { type: 'value', axisLabel: { fontSize: 10 } },
     series: [
