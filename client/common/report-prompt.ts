@@ -31,7 +31,6 @@ const NO_GOALS = '本次训练未设置具体目标'
 
 const text = (value: unknown): string => (value === undefined || value === null ? '' : String(value))
 
-
 export function transactionLine(t: Transaction): string {
   return `${t.date} 操作${t.action} 仓位${percentText(Number(t.ratio))}% 数量${text(t.shares)}股 价格${text(t.price)}`
 }

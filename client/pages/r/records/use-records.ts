@@ -118,7 +118,9 @@ export function useRecords() {
   function exportCsv(): void {
     if (rows.value.length === 0) return showToast({ title: '暂无可导出的记录' })
     const text = toCsv(recordsTable(book.value, rows.value))
-    saveFile(csvFileName(state.startDate, state.endDate), new Blob([text], { type: 'text/csv;charset=utf-8' }))
+    // Dates picked but not yet filtered do not describe the rows.
+    const name = state.hasFilter ? csvFileName(state.startDate, state.endDate) : csvFileName('', '')
+    saveFile(name, new Blob([text], { type: 'text/csv;charset=utf-8' }))
   }
 
   return { state, rows, pages, shownRows, tiles, load, sortBy, turn, pickDate, applyFilter, reset, review, openReport, exportCsv }
