@@ -42,8 +42,8 @@ TEST(ImageSniffing, TheBytesDecideNotTheName) {
 TEST(PictureNames, OnlyNamesTheServiceMakesAreAccepted) {
     const std::string good = std::string(32, 'a') + ".png";
     EXPECT_TRUE(uploads::is_picture_name(good));
-    for (const std::string bad :
-         {std::string(32, 'a') + ".html", std::string(31, 'a') + ".png", std::string(32, 'A') + ".png",
+    for (const std::string& bad :
+         std::vector<std::string>{std::string(32, 'a') + ".html", std::string(31, 'a') + ".png", std::string(32, 'A') + ".png",
           "../" + std::string(29, 'a') + ".png", std::string(32, 'a') + ".png/x", std::string()}) {
         EXPECT_FALSE(uploads::is_picture_name(bad)) << bad;
     }
@@ -175,9 +175,9 @@ TEST_F(Uploads, ATwentyMegabyteUploadIsRefusedUnread) {
 }
 
 TEST_F(Uploads, UnknownAndMalformedPictureNamesAreNotFound) {
-    for (const std::string path :
-         {"/uploads/" + std::string(32, 'a') + ".png", "/uploads/..%2fservice.db",
-          "/uploads/service.db", "/uploads/"}) {
+    const std::string paths[] = {"/uploads/" + std::string(32, 'a') + ".png",
+                                 "/uploads/..%2fservice.db", "/uploads/service.db", "/uploads/"};
+    for (const auto& path : paths) {
         EXPECT_EQ(http_get(service.port(), path).status, 404u) << path;
     }
 }
