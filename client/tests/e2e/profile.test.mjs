@@ -61,7 +61,7 @@ test('the profile takes a new avatar, nickname and motto, and the "my" page show
 
   await page.getByLabel('昵称').fill('新的<b>昵称</b>')
   await page.getByText('投资格言').click()
-  const motto = page.getByLabel('投资格言')
+  const motto = page.getByRole('textbox', { name: '投资格言' })
   await motto.fill('稳'.repeat(32))
   await page.getByText('格言不能超过31个字符').waitFor()
   assert.equal(await motto.inputValue(), '稳'.repeat(31))
@@ -69,8 +69,8 @@ test('the profile takes a new avatar, nickname and motto, and the "my" page show
   await page.getByText('稳'.repeat(31)).waitFor()
   await until(async () => (await servicePlayer()).nickname === '新的<b>昵称</b>', 'the nickname on the service', 20000)
 
+  await page.goto(`${stack.serve.origin}/index.html#/pages/my/my`)
   await page.reload()
-  await page.getByRole('button', { name: '我的' }).click()
   const shown = page.locator('.my img.avatar')
   await until(() => loaded(shown), 'the uploaded avatar to load')
   assert.equal(await shown.getAttribute('src'), avatar)
@@ -121,5 +121,5 @@ test('notices published by the operator show newest first, five a page, as text'
   await page.getByText('通知不存在').waitFor()
 
   await page.goto(`${stack.serve.origin}/index.html#/pages/m/profile/profile`)
-  await until(async () => (await page.locator('.unread').innerText()) === '7', 'the notice count on the profile')
+  await until(async () => (await page.locator('.unread:visible').innerText()) === '7', 'the notice count on the profile')
 })
