@@ -162,18 +162,22 @@ export async function readLocalImage(path: string, fileName: string): Promise<Fi
   }
 }
 
+/** Uploads a local image as the file field "file" with the user's `openid`; the answer is null when it is not JSON. */
+export async function uploadLocalImage(url: string, path: string, fileName: string, openid: string): Promise<{ statusCode: number; answer: any }> {
+  const file = await readLocalImage(path, fileName)
+  const result = await uploadFile({ url, file, fileName, name: 'file', formData: { openid } })
+  try {
+    return { statusCode: result.statusCode, answer: JSON.parse(result.data) }
+  } catch {
+    return { statusCode: result.statusCode, answer: null }
+  }
+}
+
 /** Uploads a local temporary image; any other address is passed through as it is. */
 export async function uploadImage(path: string, openid: string, index: number): Promise<{ avatarUrl?: string; [k: string]: unknown }> {
   if (!isLocalImage(path)) return { avatarUrl: path }
   const fileName = `image_${openid.slice(0, 8)}_${Date.now()}_${index}.jpg`
-  const file = await readLocalImage(path, fileName)
-  const answer = await uploadFile({ url: 'uploadImage.php', file, fileName, name: 'file', formData: { openid } })
-  let parsed
-  try {
-    parsed = JSON.parse(answer.data)
-  } catch {
-    throw new Error('图片上传失败')
-  }
-  if (answer.statusCode !== 200 || parsed?.success !== true) throw new Error('图片上传失败')
-  return parsed
+  const { statusCode, answer } = await uploadLocalImage('uploadImage.php', path, fileName, openid)
+  if (statusCode !== 200 || answer?.success !== true) throw new Error('图片上传失败')
+  return answer
 }
