@@ -107,7 +107,7 @@ UPDATE meta SET value = CAST(value AS INTEGER) + 1 WHERE key = 'market_changes';
 )sql";
 
 constexpr const char* kFeedbackSchema = R"sql(
-CREATE TABLE feedback (
+CREATE TABLE IF NOT EXISTS feedback (
     id INTEGER PRIMARY KEY,
     user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
     type TEXT NOT NULL,
