@@ -33,8 +33,8 @@ class ContentCommands : public ::testing::Test {
 };
 
 TEST_F(ContentCommands, AddedNoticesReachTheClientOldestFirstAndRemovedOnesLeave) {
-    ASSERT_EQ(run({"notice", "add", "--important", "停机维护", "今晚维护", "22:00 至 23:00 停机。"}),
-              0);
+    ASSERT_EQ(
+        run({"notice", "add", "--important", "停机维护", "今晚维护", "22:00 至 23:00 停机。"}), 0);
     ASSERT_EQ(run({"notice", "add", "新功能", "意见反馈上线", "第一行\n第二行 <b>加粗</b>"}), 0);
     auto rows = listed();
     ASSERT_GE(rows.size(), 2u);

@@ -27,7 +27,7 @@ TEST(ImageSniffing, TheBytesDecideNotTheName) {
         {kJpeg, "jpg"},
         {kWebp, "webp"},
         {"<html><script>alert(1)</script></html>", ""},
-        {kPng.substr(0, 20), ""},                            // cut before its header chunk
+        {kPng.substr(0, 20), ""},  // cut before its header chunk
         {std::string("\x89PNG\r\n\x1a\n", 8) + "<html>..................", ""},
         {"GIF89a......", ""},
         {std::string("RIFF\x24\0\0\0WAVEfmt ", 16) + "........", ""},
@@ -42,9 +42,10 @@ TEST(ImageSniffing, TheBytesDecideNotTheName) {
 TEST(PictureNames, OnlyNamesTheServiceMakesAreAccepted) {
     const std::string good = std::string(32, 'a') + ".png";
     EXPECT_TRUE(uploads::is_picture_name(good));
-    for (const std::string& bad :
-         std::vector<std::string>{std::string(32, 'a') + ".html", std::string(31, 'a') + ".png", std::string(32, 'A') + ".png",
-          "../" + std::string(29, 'a') + ".png", std::string(32, 'a') + ".png/x", std::string()}) {
+    for (const std::string& bad : std::vector<std::string>{
+             std::string(32, 'a') + ".html", std::string(31, 'a') + ".png",
+             std::string(32, 'A') + ".png", "../" + std::string(29, 'a') + ".png",
+             std::string(32, 'a') + ".png/x", std::string()}) {
         EXPECT_FALSE(uploads::is_picture_name(bad)) << bad;
     }
     EXPECT_EQ(uploads::picture_name_in("//127.0.0.1:8780/uploads/" + good).value_or(""), good);
@@ -67,8 +68,8 @@ json with(json base, const json& changes) {
 std::string multipart(const std::string& openid, const std::string& bytes,
                       const std::string& filename = "photo.png") {
     return "--b0und\r\nContent-Disposition: form-data; name=\"openid\"\r\n\r\n" + openid +
-           "\r\n--b0und\r\nContent-Disposition: form-data; name=\"file\"; filename=\"" +
-           filename + "\"\r\nContent-Type: image/png\r\n\r\n" + bytes + "\r\n--b0und--\r\n";
+           "\r\n--b0und\r\nContent-Disposition: form-data; name=\"file\"; filename=\"" + filename +
+           "\"\r\nContent-Type: image/png\r\n\r\n" + bytes + "\r\n--b0und--\r\n";
 }
 
 class Uploads : public ::testing::Test {
@@ -161,11 +162,11 @@ TEST_F(Uploads, ATwentyMegabyteUploadIsRefusedUnread) {
     net::io_context io;
     boost::beast::tcp_stream stream(io);
     stream.connect(net::ip::tcp::endpoint(net::ip::make_address("127.0.0.1"), service.port()));
-    const std::string head = "POST /uploadImage.php HTTP/1.1\r\nHost: 127.0.0.1:" +
-                             std::to_string(service.port()) +
-                             "\r\nContent-Type: multipart/form-data; boundary=b0und\r\n"
-                             "X-Session-Token: " + user.token +
-                             "\r\nContent-Length: 20971520\r\n\r\n";
+    const std::string head =
+        "POST /uploadImage.php HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(service.port()) +
+        "\r\nContent-Type: multipart/form-data; boundary=b0und\r\n"
+        "X-Session-Token: " +
+        user.token + "\r\nContent-Length: 20971520\r\n\r\n";
     net::write(stream, net::buffer(head));
     boost::beast::flat_buffer buffer;
     http::response<http::string_body> response;
@@ -193,10 +194,10 @@ TEST_F(Uploads, FeedbackIsStoredWithItsPicturesAndListedForTheOperator) {
     EXPECT_EQ(answer.json()["success"], true) << answer.body;
 
     std::string output;
-    ASSERT_EQ(run_service_command({"feedback", "list", "--database",
-                                   (dir.path() / "service.db").string()},
-                                  &output),
-              0)
+    ASSERT_EQ(
+        run_service_command(
+            {"feedback", "list", "--database", (dir.path() / "service.db").string()}, &output),
+        0)
         << output;
     const auto row = json::parse(output.substr(0, output.find('\n')));
     EXPECT_EQ(row["userid"], user.userid);
@@ -208,8 +209,8 @@ TEST_F(Uploads, FeedbackIsStoredWithItsPicturesAndListedForTheOperator) {
 TEST_F(Uploads, BadFeedbackIsRefusedAndNothingIsStored) {
     const auto stranger = sign_up(service.port(), "stranger");
     const std::string picture = upload("/uploadImage.php", kPng).json()["avatarUrl"];
-    const json good = {{"feedback", "好"}, {"type", "其他"}, {"images", json::array()},
-                       {"userId", user.openid}};
+    const json good = {
+        {"feedback", "好"}, {"type", "其他"}, {"images", json::array()}, {"userId", user.openid}};
     std::string too_long;
     for (int i = 0; i < 1201; ++i) too_long += "字";
     const std::pair<const char*, json> cases[] = {

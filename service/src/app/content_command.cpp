@@ -117,13 +117,13 @@ int remove_notice(store::ContentStore& content, const Args& args, std::FILE* err
 int list_feedback(store::ContentStore& content, std::FILE* out) {
     for (const auto& feedback : content.feedback_list()) {
         auto images = nlohmann::ordered_json::parse(feedback.images_json, nullptr, false);
-        print_line(out, {{"id", feedback.id},
-                         {"created_at", china_time(feedback.created_at)},
-                         {"userid", feedback.userid},
-                         {"type", feedback.type},
-                         {"text", feedback.text},
-                         {"images", images.is_discarded() ? nlohmann::ordered_json::array()
-                                                          : images}});
+        print_line(out,
+                   {{"id", feedback.id},
+                    {"created_at", china_time(feedback.created_at)},
+                    {"userid", feedback.userid},
+                    {"type", feedback.type},
+                    {"text", feedback.text},
+                    {"images", images.is_discarded() ? nlohmann::ordered_json::array() : images}});
     }
     return 0;
 }

@@ -17,10 +17,10 @@ Response submit_feedback(ServiceContext& context, const Request& request) {
     auto caller = identify_caller(context, request, "userId");
     if (!caller.user) return caller.refusal;
     const uploads::PictureFolder folder(context.upload_dir);
-    auto input = read_feedback(request.fields.json_value("type"),
-                               request.fields.json_value("feedback"),
-                               request.fields.json_value("images"),
-                               [&folder](const std::string& name) { return folder.holds(name); });
+    auto input =
+        read_feedback(request.fields.json_value("type"), request.fields.json_value("feedback"),
+                      request.fields.json_value("images"),
+                      [&folder](const std::string& name) { return folder.holds(name); });
     if (!input) return server::failure_reply(input.error());
     const auto id = context.store.content->add_feedback(
         {0, caller.user->id, "", input->type, input->text,

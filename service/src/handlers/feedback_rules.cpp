@@ -33,9 +33,9 @@ core::Result<FeedbackInput> read_feedback(const nlohmann::json* type, const nloh
             return core::Failure{"最多只能添加3张图片"};
         }
         for (const auto& address : *images) {
-            const auto name =
-                address.is_string() ? uploads::picture_name_in(address.get<std::string>())
-                                    : std::nullopt;
+            const auto name = address.is_string()
+                                  ? uploads::picture_name_in(address.get<std::string>())
+                                  : std::nullopt;
             if (!name || !held(*name)) return core::Failure{"图片未上传成功，请重新添加"};
             input.picture_names.push_back(*name);
         }

@@ -74,7 +74,8 @@ Response upload_image(ServiceContext& context, const Request& request) {
 // Served with their sniffed type only, never sniffed again by the browser, and never run as a
 // document if opened on their own.
 Response picture(ServiceContext& context, const Request& request) {
-    const std::string_view name = std::string_view(request.path).substr(request.path.rfind('/') + 1);
+    const std::string_view name =
+        std::string_view(request.path).substr(request.path.rfind('/') + 1);
     auto picture = uploads::PictureFolder(context.upload_dir).read(name);
     if (!picture) return server::transport_failure_reply(404, "图片不存在");
     Response response;

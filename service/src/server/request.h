@@ -36,9 +36,9 @@ struct Request {
     Method method = Method::other;
     std::string path;  // without the leading '/', as the client names it: "stock.php"
     core::FieldMap query;
-    Fields fields;           // the query for GET, the body for POST
+    Fields fields;                    // the query for GET, the body for POST
     std::vector<UploadedFile> files;  // the file parts of a multipart POST
-    std::string body_error;  // set when a POST body could not be read as its declared type
+    std::string body_error;           // set when a POST body could not be read as its declared type
     std::string origin;
     std::string host;
     std::string session_token;
