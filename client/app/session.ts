@@ -139,31 +139,45 @@ export async function W_restart(): Promise<void> {
   if (confirm) navigateBack(1)
 }
 
-const LOCAL_FILE_PREFIXES = ['http://tmp/', 'http://127.0.0.1:', 'wxfile://']
+// Picked images in the web view have local object addresses ("blob:"): nobody else can open them,
+// so they are read and uploaded like the temporary files of the other prefixes.
+const LOCAL_FILE_PREFIXES = ['blob:', 'http://tmp/', 'http://127.0.0.1:', 'wxfile://']
 
-/** Uploads a local temporary image; any other address is passed through as it is. */
-export async function uploadImage(path: string, openid: string, index: number): Promise<{ avatarUrl?: string; [k: string]: unknown }> {
-  if (!LOCAL_FILE_PREFIXES.some((prefix) => path.startsWith(prefix))) return { avatarUrl: path }
+export function isLocalImage(path: string): boolean {
+  return LOCAL_FILE_PREFIXES.some((prefix) => path.startsWith(prefix))
+}
+
+/** The bytes behind a local image address, as a file of the given name. */
+export async function readLocalImage(path: string, fileName: string): Promise<File> {
   let file: Blob
   try {
     file = await (await fetch(path)).blob()
   } catch {
     throw new Error('读取临时文件失败')
   }
-  const fileName = `image_${openid.slice(0, 8)}_${Date.now()}_${index}.jpg`
-  let named: File
   try {
-    named = new File([file], fileName, { type: file.type || 'image/jpeg' })
+    return new File([file], fileName, { type: file.type || 'image/jpeg' })
   } catch {
     throw new Error('写入临时文件失败')
   }
-  const answer = await uploadFile({ url: 'uploadImage.php', file: named, fileName, name: 'file', formData: { openid } })
-  let parsed
+}
+
+/** Uploads a local image as the file field "file" with the user's `openid`; the answer is null when it is not JSON. */
+export async function uploadLocalImage(url: string, path: string, fileName: string, openid: string): Promise<{ statusCode: number; answer: any }> {
+  const file = await readLocalImage(path, fileName)
+  const result = await uploadFile({ url, file, fileName, name: 'file', formData: { openid } })
   try {
-    parsed = JSON.parse(answer.data)
+    return { statusCode: result.statusCode, answer: JSON.parse(result.data) }
   } catch {
-    throw new Error('图片上传失败')
+    return { statusCode: result.statusCode, answer: null }
   }
-  if (answer.statusCode !== 200 || parsed?.success !== true) throw new Error('图片上传失败')
-  return parsed
+}
+
+/** Uploads a local temporary image; any other address is passed through as it is. */
+export async function uploadImage(path: string, openid: string, index: number): Promise<{ avatarUrl?: string; [k: string]: unknown }> {
+  if (!isLocalImage(path)) return { avatarUrl: path }
+  const fileName = `image_${openid.slice(0, 8)}_${Date.now()}_${index}.jpg`
+  const { statusCode, answer } = await uploadLocalImage('uploadImage.php', path, fileName, openid)
+  if (statusCode !== 200 || answer?.success !== true) throw new Error('图片上传失败')
+  return answer
 }

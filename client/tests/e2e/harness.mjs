@@ -138,6 +138,7 @@ export async function startService({ importFiles = [] } = {}) {
   return {
     url: `http://127.0.0.1:${servicePort}/`,
     port: servicePort,
+    dir,
     async stop() {
       servicePort = null
       service.child.kill('SIGTERM')

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/content_command.h"
 #include "app/import_command.h"
 #include "app/serve.h"
 #include "app/settings.h"
@@ -43,5 +44,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (settings->command == "import") return app::run_import(*settings);
+    if (settings->command == "notice" || settings->command == "feedback") {
+        return app::run_content_command(*settings, stdout, stderr);
+    }
     return app::serve(*settings);
 }

@@ -42,7 +42,8 @@ int serve(const ServiceSettings& settings) {
                                          settings.public_url,
                                          settings.client_origins,
                                          [] { return std::int64_t(std::time(nullptr)); },
-                                         {}};
+                                         {},
+                                         settings.data_dir / "uploads"};
         // Handlers read the context when called, so the public address can follow the bind.
         server::Server server(handlers::make_router(context),
                               server::CorsPolicy(settings.client_origins));

@@ -144,7 +144,8 @@ core::Result<ServiceSettings> load_settings(const std::vector<std::string>& args
     std::vector<std::pair<std::string, std::string>> flags;
     std::optional<std::string> config_path = env("CHENGYUE_CONFIG");
     std::size_t i = 0;
-    if (!args.empty() && (args[0] == "serve" || args[0] == "import" || args[0] == "help")) {
+    if (!args.empty() && (args[0] == "serve" || args[0] == "import" || args[0] == "help" ||
+                          args[0] == "notice" || args[0] == "feedback")) {
         settings.command = args[0];
         i = 1;
     }
@@ -152,6 +153,11 @@ core::Result<ServiceSettings> load_settings(const std::vector<std::string>& args
         std::string_view arg = args[i];
         if (arg == "-h" || arg == "--help") {
             settings.command = "help";
+            continue;
+        }
+        const bool content_command = settings.command == "notice" || settings.command == "feedback";
+        if (content_command && (!arg.starts_with("--") || arg == "--important")) {
+            settings.command_args.emplace_back(arg);
             continue;
         }
         if (!arg.starts_with("--")) {
@@ -209,6 +215,10 @@ core::Result<ServiceSettings> load_settings(const std::vector<std::string>& args
 std::string usage_text() {
     return R"(usage: chengyue-service [serve] [options]
        chengyue-service import [options] FILE_OR_FOLDER...
+       chengyue-service notice add [--important] TITLE SUMMARY CONTENT [options]
+       chengyue-service notice list [options]
+       chengyue-service notice remove ID [options]
+       chengyue-service feedback list [options]
 
 options (also CHENGYUE_* environment variables and key = value lines in the config file):
   --listen HOST:PORT        address to serve on (default 127.0.0.1:8780)

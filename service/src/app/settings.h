@@ -11,7 +11,7 @@
 namespace app {
 
 struct ServiceSettings {
-    std::string command = "serve";  // "serve", "import" or "help"
+    std::string command = "serve";  // "serve", "import", "notice", "feedback" or "help"
     std::string listen_host = "127.0.0.1";
     unsigned short listen_port = 8780;
     std::filesystem::path data_dir;
@@ -25,6 +25,7 @@ struct ServiceSettings {
     int today = 0;  // 0: the machine's local date
     std::filesystem::path port_file;
     std::vector<std::filesystem::path> import_paths;
+    std::vector<std::string> command_args;  // what follows "notice" or "feedback"
 };
 
 using EnvLookup = std::function<std::optional<std::string>(const std::string&)>;

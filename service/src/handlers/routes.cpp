@@ -2,12 +2,14 @@
 
 #include "handlers/accounts.h"
 #include "handlers/content.h"
+#include "handlers/feedback.h"
 #include "handlers/identity.h"
 #include "handlers/info_pages.h"
 #include "handlers/login_flow.h"
 #include "handlers/market.h"
 #include "handlers/records.h"
 #include "handlers/settings.h"
+#include "handlers/uploads.h"
 #include "server/served_hosts.h"
 
 namespace handlers {
@@ -26,6 +28,8 @@ server::Router make_router(ServiceContext& context) {
     add_market_routes(router, context);
     add_content_routes(router, context);
     add_info_page_routes(router, context);
+    add_upload_routes(router, context);
+    add_feedback_routes(router, context);
     return router;
 }
 

@@ -40,6 +40,16 @@ bool Fields::has(std::string_view name) const {
 
 void read_body(Request& request, std::string_view content_type, std::string_view body) {
     const std::string type = core::ascii_lower(content_type.substr(0, content_type.find(';')));
+    if (core::trim(type).starts_with("multipart/")) {
+        auto form = parse_multipart(multipart_boundary(content_type), body);
+        if (!form) {
+            request.body_error = form.error();
+            return;
+        }
+        request.fields = Fields::from_map(std::move(form->fields));
+        request.files = std::move(form->files);
+        return;
+    }
     const bool json = core::trim(type) == "application/json" ||
                       (core::trim(type).empty() && core::trim(body).starts_with("{"));
     if (json) {

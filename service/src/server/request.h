@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/text.h"
+#include "server/multipart.h"
 
 namespace server {
 
@@ -35,15 +36,17 @@ struct Request {
     Method method = Method::other;
     std::string path;  // without the leading '/', as the client names it: "stock.php"
     core::FieldMap query;
-    Fields fields;           // the query for GET, the body for POST
-    std::string body_error;  // set when a POST body could not be read as its declared type
+    Fields fields;                    // the query for GET, the body for POST
+    std::vector<UploadedFile> files;  // the file parts of a multipart POST
+    std::string body_error;           // set when a POST body could not be read as its declared type
     std::string origin;
     std::string host;
     std::string session_token;
     std::string peer_address;  // the connection's remote address, for per-address limits
 };
 
-// Reads a POST body by its content type: JSON objects, or form fields for anything else.
+// Reads a POST body by its content type: JSON objects, multipart forms (text parts become the
+// fields), or form fields for anything else.
 void read_body(Request& request, std::string_view content_type, std::string_view body);
 
 }  // namespace server

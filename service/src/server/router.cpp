@@ -18,9 +18,16 @@ void Router::on_slow_post(std::string path, Handler handler) {
     route.post_is_slow = true;
 }
 
+void Router::on_get_under(std::string folder, Handler handler) {
+    folders_[std::move(folder)].get = std::move(handler);
+}
+
 const Route* Router::find(std::string_view path) const {
-    const auto it = routes_.find(path);
-    return it == routes_.end() ? nullptr : &it->second;
+    if (const auto it = routes_.find(path); it != routes_.end()) return &it->second;
+    const auto slash = path.rfind('/');
+    if (slash == std::string_view::npos || slash + 1 == path.size()) return nullptr;
+    const auto it = folders_.find(path.substr(0, slash + 1));
+    return it == folders_.end() ? nullptr : &it->second;
 }
 
 }  // namespace server

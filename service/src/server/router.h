@@ -39,6 +39,9 @@ class Router {
     // A POST whose handler spends long on the CPU (password hashing): it runs on a small pool of
     // its own, so that the I/O threads go on answering everyone else meanwhile.
     void on_slow_post(std::string path, Handler handler);
+    // GETs of any path directly inside a folder ("uploads/" answers "uploads/a.png", not
+    // "uploads/x/a.png"); exact paths win.
+    void on_get_under(std::string folder, Handler handler);
     const Route* find(std::string_view path) const;
 
     void check_tokens_with(TokenCheck check) { token_check_ = std::move(check); }
@@ -50,6 +53,7 @@ class Router {
 
   private:
     std::map<std::string, Route, std::less<>> routes_;
+    std::map<std::string, Route, std::less<>> folders_;
     TokenCheck token_check_;
     HostCheck host_check_;
     // Two threads: hashing is memory-hard (64 MiB a try), so this also bounds its memory.

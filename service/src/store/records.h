@@ -66,6 +66,16 @@ struct Notice {
     bool important = false;
 };
 
+struct Feedback {
+    std::int64_t id = 0;
+    std::int64_t user_id = 0;
+    std::string userid;  // the sender's account ID, filled in when listed
+    std::string type;
+    std::string text;
+    std::string images_json;  // a JSON list of the stored picture names
+    std::int64_t created_at = 0;
+};
+
 // Market data. Prices are thousandths of a yuan, so that stored values are exact; every source
 // rounds them to whole fen (multiples of 10) and volumes to whole lots.
 struct StockSummary {

@@ -61,6 +61,10 @@ class ContentStore {
   public:
     virtual ~ContentStore() = default;
     virtual std::vector<Notice> notices() = 0;  // oldest first
+    virtual std::int64_t add_notice(const Notice& notice) = 0;  // the new notice's id
+    virtual bool remove_notice(std::int64_t id) = 0;            // false when there was none
+    virtual std::int64_t add_feedback(const Feedback& feedback) = 0;
+    virtual std::vector<Feedback> feedback_list() = 0;  // oldest first
 };
 
 class MarketStore {

@@ -106,6 +106,16 @@ UPDATE bars SET volume = round(volume) WHERE volume <> round(volume);
 UPDATE meta SET value = CAST(value AS INTEGER) + 1 WHERE key = 'market_changes';
 )sql";
 
+constexpr const char* kFeedbackSchema = R"sql(
+CREATE TABLE IF NOT EXISTS feedback (
+    id INTEGER PRIMARY KEY,
+    user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+    type TEXT NOT NULL,
+    text TEXT NOT NULL,
+    images TEXT NOT NULL,
+    created_at INTEGER NOT NULL);
+)sql";
+
 // Each install gets its own prefix so that versions of two databases never look alike.
 std::string install_id() {
     std::array<unsigned char, 6> bytes{};
@@ -138,7 +148,7 @@ int schema_version(Connection& connection) {
 void migrate(Connection& connection) {
     if (sodium_init() < 0) throw StoreError("libsodium failed to start");
     using Step = void (*)(Connection&);
-    static constexpr std::array<Step, 3> kSteps = {
+    static constexpr std::array<Step, 4> kSteps = {
         [](Connection& c) {
             c.exec(kAccountsSchema);
             c.exec(kMarketSchema);
@@ -148,6 +158,7 @@ void migrate(Connection& connection) {
         [](Connection& c) { c.exec(kWholeFenAndLots); },
         // Login page nonces are signed now, not stored.
         [](Connection& c) { c.exec("DROP TABLE IF EXISTS page_nonces"); },
+        [](Connection& c) { c.exec(kFeedbackSchema); },
     };
     for (int version = schema_version(connection); version < int(kSteps.size()); ++version) {
         Transaction transaction(connection);

@@ -24,7 +24,16 @@ constexpr const char* kSaveSettings =
     "INSERT INTO settings (user_id, record, updated_at) VALUES (?, ?, ?) "
     "ON CONFLICT(user_id) DO UPDATE SET record = excluded.record, updated_at = excluded.updated_at";
 constexpr const char* kListNotices =
-    "SELECT id, title, summary, content, created_at, important FROM notices ORDER BY id";
+    "SELECT id, title, summary, content, created_at, important FROM notices "
+    "ORDER BY created_at, id";
+constexpr const char* kAddNotice =
+    "INSERT INTO notices (title, summary, content, created_at, important) VALUES (?, ?, ?, ?, ?)";
+constexpr const char* kRemoveNotice = "DELETE FROM notices WHERE id = ?";
+constexpr const char* kAddFeedback =
+    "INSERT INTO feedback (user_id, type, text, images, created_at) VALUES (?, ?, ?, ?, ?)";
+constexpr const char* kListFeedback =
+    "SELECT feedback.id, user_id, users.userid, type, text, images, feedback.created_at "
+    "FROM feedback JOIN users ON users.id = feedback.user_id ORDER BY feedback.id";
 
 std::int64_t count(Connection& db, const char* statement) {
     auto row = db.use(statement);
@@ -124,6 +133,47 @@ class SqliteContentStore final : public ContentStore {
         while (rows.step()) {
             list.push_back({rows.int64(0), rows.text(1), rows.text(2), rows.text(3), rows.text(4),
                             rows.int64(5) != 0});
+        }
+        return list;
+    }
+
+    std::int64_t add_notice(const Notice& notice) override {
+        auto db = pool_->acquire();
+        db->use(kAddNotice)
+            .bind(1, notice.title)
+            .bind(2, notice.summary)
+            .bind(3, notice.content)
+            .bind(4, notice.created_at)
+            .bind(5, std::int64_t(notice.important))
+            .run();
+        return sqlite3_last_insert_rowid(db->handle());
+    }
+
+    bool remove_notice(std::int64_t id) override {
+        auto db = pool_->acquire();
+        db->use(kRemoveNotice).bind(1, id).run();
+        return db->changes() > 0;
+    }
+
+    std::int64_t add_feedback(const Feedback& feedback) override {
+        auto db = pool_->acquire();
+        db->use(kAddFeedback)
+            .bind(1, feedback.user_id)
+            .bind(2, feedback.type)
+            .bind(3, feedback.text)
+            .bind(4, feedback.images_json)
+            .bind(5, feedback.created_at)
+            .run();
+        return sqlite3_last_insert_rowid(db->handle());
+    }
+
+    std::vector<Feedback> feedback_list() override {
+        auto db = pool_->acquire();
+        auto rows = db->use(kListFeedback);
+        std::vector<Feedback> list;
+        while (rows.step()) {
+            list.push_back({rows.int64(0), rows.int64(1), rows.text(2), rows.text(3), rows.text(4),
+                            rows.text(5), rows.int64(6)});
         }
         return list;
     }
