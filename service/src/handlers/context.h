@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@ struct ServiceContext {
     std::vector<std::string> client_origins;
     std::function<std::int64_t()> now;      // unix seconds
     std::vector<std::string> served_hosts;  // the Host values calls may carry (set once bound)
+    std::filesystem::path strategy_file;    // the strategy tab's lists, edited by the operator
 };
 
 }  // namespace handlers

@@ -2,12 +2,14 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "activities/streak_rules.h"
 #include "core/result.h"
 #include "store/records.h"
 
@@ -47,6 +49,9 @@ class RecordStore {
     virtual std::vector<StoredResult> read_book(std::int64_t user_id) = 0;
     // False when the user already holds a record with this session id: nothing is added.
     virtual bool append_result(std::int64_t user_id, const StoredResult& result) = 0;
+    // The record JSON text of the user's run with this session id.
+    virtual std::optional<std::string> find_result(std::int64_t user_id,
+                                                   std::string_view session_id) = 0;
     virtual CommunityFigures community_figures() = 0;
 };
 
@@ -61,6 +66,28 @@ class ContentStore {
   public:
     virtual ~ContentStore() = default;
     virtual std::vector<Notice> notices() = 0;  // oldest first
+};
+
+// The user's state in an activity, with the day's counted runs. One transaction per change, so
+// that two calls at once cannot both count a run or both pay a reward.
+class ActivityStore {
+  public:
+    struct Read {
+        activities::StreakState state;  // as stored, runs_today counted for the day asked
+        bool session_seen = false;      // the session given was counted before
+    };
+    struct Write {
+        activities::StreakState state;
+        std::optional<bool> run_achieved;  // the session given counts, with this verdict
+        std::string reward_reference;      // non-empty: the reward is paid under it
+    };
+    // Nothing is written when `decide` yields nothing.
+    using Decide = std::function<std::optional<Write>(const Read&)>;
+
+    virtual ~ActivityStore() = default;
+    virtual Read read(std::int64_t user_id, std::string_view activity, int day) = 0;
+    virtual void change(std::int64_t user_id, std::string_view activity, int day,
+                        std::string_view session_id, const Decide& decide) = 0;
 };
 
 class MarketStore {
@@ -97,6 +124,7 @@ struct Store {
     std::unique_ptr<RecordStore> records;
     std::unique_ptr<SettingsStore> settings;
     std::unique_ptr<ContentStore> content;
+    std::unique_ptr<ActivityStore> activities;
     std::unique_ptr<MarketStore> market;
 };
 

@@ -106,6 +106,26 @@ UPDATE bars SET volume = round(volume) WHERE volume <> round(volume);
 UPDATE meta SET value = CAST(value AS INTEGER) + 1 WHERE key = 'market_changes';
 )sql";
 
+constexpr const char* kActivitiesSchema = R"sql(
+CREATE TABLE activity_streaks (
+    user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+    activity TEXT NOT NULL,
+    day INTEGER NOT NULL,
+    current INTEGER NOT NULL,
+    round INTEGER NOT NULL,
+    claimed INTEGER NOT NULL,
+    PRIMARY KEY (user_id, activity)) WITHOUT ROWID;
+-- A session counts once, ever: replaying one good run cannot build a streak.
+CREATE TABLE activity_runs (
+    user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+    activity TEXT NOT NULL,
+    session_id TEXT NOT NULL,
+    day INTEGER NOT NULL,
+    achieved INTEGER NOT NULL,
+    PRIMARY KEY (user_id, activity, session_id)) WITHOUT ROWID;
+CREATE INDEX activity_runs_by_day ON activity_runs(user_id, activity, day);
+)sql";
+
 // Each install gets its own prefix so that versions of two databases never look alike.
 std::string install_id() {
     std::array<unsigned char, 6> bytes{};
@@ -138,7 +158,7 @@ int schema_version(Connection& connection) {
 void migrate(Connection& connection) {
     if (sodium_init() < 0) throw StoreError("libsodium failed to start");
     using Step = void (*)(Connection&);
-    static constexpr std::array<Step, 3> kSteps = {
+    static constexpr std::array<Step, 4> kSteps = {
         [](Connection& c) {
             c.exec(kAccountsSchema);
             c.exec(kMarketSchema);
@@ -148,6 +168,7 @@ void migrate(Connection& connection) {
         [](Connection& c) { c.exec(kWholeFenAndLots); },
         // Login page nonces are signed now, not stored.
         [](Connection& c) { c.exec("DROP TABLE IF EXISTS page_nonces"); },
+        [](Connection& c) { c.exec(kActivitiesSchema); },
     };
     for (int version = schema_version(connection); version < int(kSteps.size()); ++version) {
         Transaction transaction(connection);
