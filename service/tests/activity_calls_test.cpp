@@ -95,7 +95,11 @@ TEST_F(ActivityCalls, ThreeGoodRunsEarnOneRewardEvenFromTwoClaimsAtOnce) {
     const int paid = (answers[0]["code"] == 0) + (answers[1]["code"] == 0);
     EXPECT_EQ(paid, 1);
     for (const auto& a : answers) {
-        if (a["code"] == 0) EXPECT_EQ(a["data"]["reward_points"], 10);
+        if (a["code"] == 0) {
+            EXPECT_EQ(a["data"]["reward_points"], 10);
+        } else {
+            EXPECT_EQ(a["message"], "奖励已领取");
+        }
     }
     EXPECT_EQ(progress()["data"]["reward_claimed"], true);
 

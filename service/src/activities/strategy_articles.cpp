@@ -9,8 +9,8 @@ namespace activities {
 
 namespace {
 
-using nlohmann::json;
 using nlohmann::ordered_json;
+using json = nlohmann::ordered_json;  // the operator's order is kept
 
 constexpr std::string_view kLists[] = {"guide", "skills", "cases", "videos"};
 constexpr std::size_t kMostTextBytes = 2000;
