@@ -11,6 +11,11 @@
 #include "core/result.h"
 #include "store/records.h"
 
+namespace ledger {
+class Invites;
+class Ledger;
+}  // namespace ledger
+
 // What the handlers and the import need from storage. SQLite implements it now; a PostgreSQL
 // backend would implement the same interfaces. Expected outcomes are values; a failing database
 // throws store::StoreError.
@@ -98,6 +103,8 @@ struct Store {
     std::unique_ptr<SettingsStore> settings;
     std::unique_ptr<ContentStore> content;
     std::unique_ptr<MarketStore> market;
+    std::shared_ptr<ledger::Ledger> ledger;  // points: see ledger/ledger.h
+    std::shared_ptr<ledger::Invites> invites;
 };
 
 // Opens (creating when missing) the SQLite database and brings its schema up to date.
