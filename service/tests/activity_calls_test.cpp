@@ -46,6 +46,11 @@ class ActivityCalls : public ::testing::Test {
                                                {"session_id", session_id},
                                                {"target_achieved", true}});
     }
+    long long balance() {
+        return http_get(service.port(), "/signin/signin/getsignstatus.php?openid=" + user.openid,
+                        user.token_header())
+            .json()["data"]["totalPoints"];
+    }
     json progress(const std::string& id = "winning-streak") {
         return call("get_activity_progress_v2.php", {{"activity_type", id}});
     }
@@ -102,6 +107,7 @@ TEST_F(ActivityCalls, ThreeGoodRunsEarnOneRewardEvenFromTwoClaimsAtOnce) {
         }
     }
     EXPECT_EQ(progress()["data"]["reward_claimed"], true);
+    EXPECT_EQ(balance(), 10);
 
     // A fourth run waits for the reset; after it the streak starts again.
     store_run(user, "1704412803-ddddd", 8);
@@ -110,6 +116,7 @@ TEST_F(ActivityCalls, ThreeGoodRunsEarnOneRewardEvenFromTwoClaimsAtOnce) {
     EXPECT_EQ(progress()["data"]["current_streak"], 0);
     EXPECT_EQ(progress()["data"]["reward_claimed"], false);
     EXPECT_EQ(report("1704412803-ddddd")["data"]["current_streak"], 1);
+    EXPECT_EQ(balance(), 10);
 }
 
 TEST_F(ActivityCalls, TheDaysRunsStopAtTheLimitWithCode403) {

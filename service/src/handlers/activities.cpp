@@ -106,7 +106,7 @@ Response update(ServiceContext& context, const Request& request) {
         [&](const store::ActivityStore::Read& read) -> std::optional<store::ActivityStore::Write> {
             step = activities::after_run(read.state, day, read.session_seen, *achieved);
             if (step.outcome != activities::RunOutcome::counted) return std::nullopt;
-            return store::ActivityStore::Write{step.next, *achieved, {}};
+            return store::ActivityStore::Write{step.next, *achieved, std::nullopt};
         });
     switch (step.outcome) {
         case activities::RunOutcome::daily_limit:
@@ -134,7 +134,10 @@ Response claim(ServiceContext& context, const Request& request) {
             auto step = activities::claim(read.state, day, *activity);
             refusal = step.refusal;
             if (refusal) return std::nullopt;
-            return store::ActivityStore::Write{step.next, std::nullopt, step.reference};
+            ledger::NewEntry reward{caller.user->id, std::string(ledger::kEarned),
+                                    activities::kRewardPoints, "连胜挑战奖励", step.reference,
+                                    context.now()};
+            return store::ActivityStore::Write{step.next, std::nullopt, std::move(reward)};
         });
     if (refusal) return server::failure_reply(*refusal);
     return answer({{"reward_points", activities::kRewardPoints}}, "领取成功");
@@ -153,7 +156,7 @@ Response reset(ServiceContext& context, const Request& request) {
         caller.user->id, *activity, day, {},
         [&](const store::ActivityStore::Read& read) -> std::optional<store::ActivityStore::Write> {
             next = activities::reset(read.state, day);
-            return store::ActivityStore::Write{next, std::nullopt, {}};
+            return store::ActivityStore::Write{next, std::nullopt, std::nullopt};
         });
     return answer(progress_data(next), "已重置");
 }

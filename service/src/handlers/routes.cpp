@@ -7,6 +7,7 @@
 #include "handlers/info_pages.h"
 #include "handlers/login_flow.h"
 #include "handlers/market.h"
+#include "handlers/points.h"
 #include "handlers/records.h"
 #include "handlers/settings.h"
 #include "server/served_hosts.h"
@@ -26,6 +27,7 @@ server::Router make_router(ServiceContext& context) {
     add_record_routes(router, context);
     add_market_routes(router, context);
     add_content_routes(router, context);
+    add_points_routes(router, context);
     add_info_page_routes(router, context);
     add_activity_routes(router, context);
     return router;

@@ -11,7 +11,12 @@
 
 #include "activities/streak_rules.h"
 #include "core/result.h"
+#include "ledger/ledger.h"
 #include "store/records.h"
+
+namespace ledger {
+class Invites;
+}  // namespace ledger
 
 // What the handlers and the import need from storage. SQLite implements it now; a PostgreSQL
 // backend would implement the same interfaces. Expected outcomes are values; a failing database
@@ -69,7 +74,8 @@ class ContentStore {
 };
 
 // The user's state in an activity, with the day's counted runs. One transaction per change, so
-// that two calls at once cannot both count a run or both pay a reward.
+// that two calls at once cannot both count a run or both pay a reward; a reward already in the
+// ledger under its reference is not paid again.
 class ActivityStore {
   public:
     struct Read {
@@ -78,8 +84,8 @@ class ActivityStore {
     };
     struct Write {
         activities::StreakState state;
-        std::optional<bool> run_achieved;  // the session given counts, with this verdict
-        std::string reward_reference;      // non-empty: the reward is paid under it
+        std::optional<bool> run_achieved;      // the session given counts, with this verdict
+        std::optional<ledger::NewEntry> reward;  // paid through the ledger with the change
     };
     // Nothing is written when `decide` yields nothing.
     using Decide = std::function<std::optional<Write>(const Read&)>;
@@ -126,6 +132,8 @@ struct Store {
     std::unique_ptr<ContentStore> content;
     std::unique_ptr<ActivityStore> activities;
     std::unique_ptr<MarketStore> market;
+    std::shared_ptr<ledger::Ledger> ledger;  // points: see ledger/ledger.h
+    std::shared_ptr<ledger::Invites> invites;
 };
 
 // Opens (creating when missing) the SQLite database and brings its schema up to date.

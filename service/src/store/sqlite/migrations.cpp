@@ -106,6 +106,26 @@ UPDATE bars SET volume = round(volume) WHERE volume <> round(volume);
 UPDATE meta SET value = CAST(value AS INTEGER) + 1 WHERE key = 'market_changes';
 )sql";
 
+// Points: the ledger's entries, and who invited whom (settled on the invitee's first training).
+constexpr const char* kPointsSchema = R"sql(
+CREATE TABLE point_entries (
+    id INTEGER PRIMARY KEY,
+    user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+    type TEXT NOT NULL,
+    points INTEGER NOT NULL,
+    description TEXT NOT NULL,
+    reference TEXT NOT NULL,
+    created_at INTEGER NOT NULL);
+CREATE UNIQUE INDEX point_entries_by_reference ON point_entries(user_id, reference);
+CREATE TABLE invites (
+    invitee_id INTEGER PRIMARY KEY REFERENCES users(id) ON DELETE CASCADE,
+    inviter_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+    channel TEXT NOT NULL,
+    created_at INTEGER NOT NULL,
+    settled_at INTEGER);
+CREATE INDEX invites_by_inviter ON invites(inviter_id, created_at);
+)sql";
+
 constexpr const char* kActivitiesSchema = R"sql(
 CREATE TABLE activity_streaks (
     user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
@@ -158,7 +178,7 @@ int schema_version(Connection& connection) {
 void migrate(Connection& connection) {
     if (sodium_init() < 0) throw StoreError("libsodium failed to start");
     using Step = void (*)(Connection&);
-    static constexpr std::array<Step, 4> kSteps = {
+    static constexpr std::array<Step, 5> kSteps = {
         [](Connection& c) {
             c.exec(kAccountsSchema);
             c.exec(kMarketSchema);
@@ -168,6 +188,7 @@ void migrate(Connection& connection) {
         [](Connection& c) { c.exec(kWholeFenAndLots); },
         // Login page nonces are signed now, not stored.
         [](Connection& c) { c.exec("DROP TABLE IF EXISTS page_nonces"); },
+        [](Connection& c) { c.exec(kPointsSchema); },
         [](Connection& c) { c.exec(kActivitiesSchema); },
     };
     for (int version = schema_version(connection); version < int(kSteps.size()); ++version) {

@@ -1,3 +1,4 @@
+#include "ledger/ledger.h"
 #include "store/sqlite/sqlite_backends.h"
 
 namespace store::sqlite {
@@ -71,6 +72,11 @@ class SqliteActivityStore final : public ActivityStore {
             .bind(5, s.round)
             .bind(6, std::int64_t(s.claimed))
             .run();
+        if (write->reward) {
+            const auto paid = ledger::Ledger::post_on(*db, {*write->reward});
+            if (paid != ledger::Outcome::posted && paid != ledger::Outcome::already_posted)
+                throw StoreError("activity reward refused by the ledger");
+        }
         if (write->run_achieved) {
             db->use(kInsertRun)
                 .bind(1, user_id)
