@@ -127,7 +127,7 @@ CREATE INDEX invites_by_inviter ON invites(inviter_id, created_at);
 )sql";
 
 constexpr const char* kActivitiesSchema = R"sql(
-CREATE TABLE activity_streaks (
+CREATE TABLE IF NOT EXISTS activity_streaks (
     user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
     activity TEXT NOT NULL,
     day INTEGER NOT NULL,
@@ -136,14 +136,14 @@ CREATE TABLE activity_streaks (
     claimed INTEGER NOT NULL,
     PRIMARY KEY (user_id, activity)) WITHOUT ROWID;
 -- A session counts once, ever: replaying one good run cannot build a streak.
-CREATE TABLE activity_runs (
+CREATE TABLE IF NOT EXISTS activity_runs (
     user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
     activity TEXT NOT NULL,
     session_id TEXT NOT NULL,
     day INTEGER NOT NULL,
     achieved INTEGER NOT NULL,
     PRIMARY KEY (user_id, activity, session_id)) WITHOUT ROWID;
-CREATE INDEX activity_runs_by_day ON activity_runs(user_id, activity, day);
+CREATE INDEX IF NOT EXISTS activity_runs_by_day ON activity_runs(user_id, activity, day);
 )sql";
 
 // Each install gets its own prefix so that versions of two databases never look alike.
