@@ -49,7 +49,7 @@ describe('chunk names', () => {
     const name = chunkGroupName('/r/client/common/shared.ts', (id) => many[id] ?? null)!
     expect(name.length).toBeLessThanOrEqual(160)
     expect(name).toMatch(/^pages-area0-page0-page0~pages-area1-page1-page1~and-10-more-[0-9a-z]+$/)
-    const fewer = { ...many, '/r/client/common/shared.ts': { importers: pages.slice(1), dynamicImporters: [] } }
+    const fewer: Record<string, ModuleInfoLike> = { ...many, '/r/client/common/shared.ts': { importers: pages.slice(1), dynamicImporters: [] } }
     expect(chunkGroupName('/r/client/common/shared.ts', (id) => fewer[id] ?? null)).not.toBe(name)
   })
 })
