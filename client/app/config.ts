@@ -19,6 +19,8 @@ export const config = {
   socketBaseUrl: setting('VITE_SOCKET_BASE_URL', 'ws://127.0.0.1:8780').replace(/\/+$/, ''),
   battleLandingUrl: setting('VITE_BATTLE_LANDING_URL', 'http://127.0.0.1:8780/battle.html'),
   makerHomeUrl: setting('VITE_MAKER_HOME_URL', 'http://127.0.0.1:8780/about.html'),
+  /** Where others open the client (invite links); empty: the address this client runs at. */
+  publicWebUrl: setting('VITE_PUBLIC_WEB_URL', ''),
   articleSiteUrl: setting('VITE_ARTICLE_SITE_URL', 'http://127.0.0.1:8780').replace(/\/+$/, ''),
   serviceAgreementUrl: setting('VITE_SERVICE_AGREEMENT_URL', 'http://127.0.0.1:8780/legal/service.html'),
   privacyPolicyUrl: setting('VITE_PRIVACY_POLICY_URL', 'http://127.0.0.1:8780/legal/privacy.html'),

@@ -1,4 +1,6 @@
 // Invite and battle codes carried in the client's address, and the guard of battle routing.
+import { config } from './config'
+
 export interface LaunchOptions {
   path?: string
   query?: Record<string, string> | string
@@ -87,4 +89,10 @@ export function withoutBattleCode(href: string): string {
   if (!url.searchParams.has('battle_code')) return href
   url.searchParams.delete('battle_code')
   return url.href
+}
+
+/** The link a friend opens to be invited: the client's public address and the invite page. */
+export function inviteLink(inviteCode: string, here: { origin: string; pathname: string } = location): string {
+  const base = config.publicWebUrl || here.origin + here.pathname
+  return `${base}#/pages/points/invite_friend/invite_friend?invite_code=${encodeURIComponent(inviteCode)}`
 }

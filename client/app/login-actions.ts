@@ -2,7 +2,7 @@
 import { app } from './app'
 import { login, logout } from './session'
 import { storage } from './storage'
-import { hideLoading, showToast } from './ui'
+import { hideLoading, showModal, showToast } from './ui'
 import { defaultUser, isLoggedIn, normalizeAvatar, type UserInfo } from './user'
 
 /** Runs the login; yields the signed-in user, or null when it failed (after a toast). */
@@ -29,4 +29,15 @@ export function currentUser(): UserInfo {
   if (isLoggedIn(app.userInfo)) return app.userInfo
   const stored = storage.get('userInfo')
   return isLoggedIn(stored) ? normalizeAvatar(stored) : defaultUser()
+}
+
+/** Asks a signed-out user to log in first; true once someone is signed in. A failed login asks again. */
+export async function ensureSignedIn(content: string): Promise<boolean> {
+  while (!isLoggedIn(currentUser())) {
+    const answer = await showModal({ title: '提示', content, confirmText: '微信登录', cancelText: '暂不登录' })
+    if (!answer.confirm) return false
+    if (await handleLoginTap()) return true
+    showToast({ title: '登录失败，请重试', duration: 2000 })
+  }
+  return true
 }

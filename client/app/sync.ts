@@ -140,21 +140,26 @@ export async function getResults(user: UserInfo | null = storedUser()): Promise<
   }
 }
 
+/** Adds one record to the service's book (a record it holds already is kept once); false on failure. */
+export async function appendResult(user: UserInfo, record: unknown): Promise<boolean> {
+  try {
+    const answer = await requestPostJSON({
+      url: BOOK_PATH,
+      data: { action: 'append', openid: user.openid, userid: user.userid ?? '', result: JSON.stringify(record) },
+    })
+    return answer?.status === 'success'
+  } catch (error) {
+    console.error('上传训练记录失败', error)
+    return false
+  }
+}
+
 /** Sends the user's queued records one at a time; unsent ones go back to the end of their queue. */
 export async function uploadResultsIncremental(user: UserInfo | null = storedUser()): Promise<void> {
   if (!isLoggedIn(user)) return
   const queued = takeQueued(user.openid)
   for (let i = 0; i < queued.length; i++) {
-    let sent = false
-    try {
-      const answer = await requestPostJSON({
-        url: BOOK_PATH,
-        data: { action: 'append', openid: user.openid, userid: user.userid ?? '', result: JSON.stringify(queued[i]) },
-      })
-      sent = answer?.status === 'success'
-    } catch (error) {
-      console.error('上传训练记录失败', error)
-    }
+    const sent = await appendResult(user, queued[i])
     if (!sent) {
       queueRecords(user.openid, queued.slice(i))
       return

@@ -43,6 +43,15 @@ export async function setClipboardData(text: string): Promise<boolean> {
   }
 }
 
+/** The clipboard's text, or the empty text when the web view does not let it be read. */
+export async function getClipboardData(): Promise<string> {
+  try {
+    return await navigator.clipboard.readText()
+  } catch {
+    return ''
+  }
+}
+
 export function elementBounds(selector: string, root: ParentNode = document): DOMRect | null {
   return root.querySelector(selector)?.getBoundingClientRect() ?? null
 }

@@ -62,6 +62,8 @@ export interface StreakReport {
   dailyCount: number
   dailyLimit: number
   remainingToday: number
+  /** The service's own verdict on the run, from the record it holds; it outranks the page's. */
+  achieved?: boolean
 }
 
 export function streakFromProgress(data: unknown): StreakReport {
@@ -73,6 +75,7 @@ export function streakFromProgress(data: unknown): StreakReport {
     dailyCount: toNumber(d.daily_participation_count),
     dailyLimit: toNumber(d.daily_limit),
     remainingToday: toNumber(d.remaining_today),
+    achieved: typeof d.target_achieved === 'boolean' ? d.target_achieved : undefined,
   }
 }
 
@@ -96,7 +99,7 @@ function failedGoal(result: TargetResult): FailedGoal {
 
 export function challengeDialog(report: StreakReport, results: readonly TargetResult[]): ChallengeDialog {
   const s = report.currentStreak
-  const allAchieved = results.every((r) => r.achieved)
+  const allAchieved = report.achieved ?? results.every((r) => r.achieved)
   const left = Math.max(0, STREAK_NEEDED - s)
   const common = {
     progressText: allAchieved ? '本次训练目标全部达成' : '本次训练目标未达成',

@@ -50,5 +50,18 @@ export function chunkGroupName(id: string, info: ModuleInfoLookup): string | nul
   const pages = owners(id, info)
   if (pages.has('entry')) return id.includes('/node_modules/') ? 'chunk-vendors' : null
   if (pages.size < 2) return null
-  return [...pages].sort().join('~')
+  return sharedName([...pages].sort())
+}
+
+// File names may not exceed 255 bytes; the chunk's hash and folder come on top of its name.
+const LONGEST_NAME = 160
+
+/** The sharing pages joined; when that is too long, the first pages, their count and a digest of all. */
+function sharedName(pages: readonly string[]): string {
+  const joined = pages.join('~')
+  if (joined.length <= LONGEST_NAME) return joined
+  let digest = 0x811c9dc5
+  for (let i = 0; i < joined.length; i++) digest = Math.imul(digest ^ joined.charCodeAt(i), 0x01000193) >>> 0
+  const tail = `~and-${pages.length - 2}-more-${digest.toString(36)}`
+  return pages.slice(0, 2).join('~').slice(0, LONGEST_NAME - tail.length) + tail
 }

@@ -35,6 +35,9 @@ TEST(ServiceSettings, DefaultsFollowTheUsersDataFolder) {
     EXPECT_TRUE(settings->demo);
     const auto xdg = Sources{{{"HOME", "/home/u"}, {"XDG_DATA_HOME", "/data"}}, {}}.load({});
     EXPECT_EQ(xdg->database, "/data/chengyue/service.db");
+    EXPECT_EQ(xdg->strategy_file, "/data/chengyue/strategy.json");
+    const auto named = Sources{{{"CHENGYUE_STRATEGY_FILE", "/etc/strategy.json"}}, {}}.load({});
+    EXPECT_EQ(named->strategy_file, "/etc/strategy.json");
 }
 
 TEST(ServiceSettings, FlagsBeatTheEnvironmentWhichBeatsTheConfigFile) {

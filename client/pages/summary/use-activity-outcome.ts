@@ -5,6 +5,7 @@ import { app } from '../../app/app'
 import { currentUser } from '../../app/login-actions'
 import { navigateBack } from '../../app/navigation'
 import { hideLoading, showLoading, showToast } from '../../app/ui'
+import { appendResult } from '../../app/sync'
 import { isLoggedIn } from '../../app/user'
 import { challengeDialog, targetResults, type ChallengeDialog } from '../../common/activity-outcome'
 import type { GoalRecord, ResultRecord } from '../../common/record-types'
@@ -30,6 +31,9 @@ export function useActivityOutcome() {
     if (!isLoggedIn(user)) return
     const results = targetResults(goals, record)
     try {
+      // The service judges the run by the record it holds: it must have it first, whatever the
+      // upload queue is doing meanwhile.
+      await appendResult(user, record)
       const answer = await sendActivityOutcome({
         openid: user.openid,
         activityId: query.activityId,

@@ -39,4 +39,17 @@ describe('chunk names', () => {
   ])('group of %s', (id, group) => {
     expect(chunkGroupName(id, info)).toBe(group)
   })
+
+  it('keeps the name of code shared by many pages short enough for a file name', () => {
+    const pages = Array.from({ length: 12 }, (_, i) => `/r/client/pages/area${i}/page${i}/page${i}.vue`)
+    const many: Record<string, ModuleInfoLike> = {
+      '/r/client/common/shared.ts': { importers: pages, dynamicImporters: [] },
+      ...Object.fromEntries(pages.map((page) => [page, { importers: [], dynamicImporters: ['/r/client/app/page-map.ts'] }])),
+    }
+    const name = chunkGroupName('/r/client/common/shared.ts', (id) => many[id] ?? null)!
+    expect(name.length).toBeLessThanOrEqual(160)
+    expect(name).toMatch(/^pages-area0-page0-page0~pages-area1-page1-page1~and-10-more-[0-9a-z]+$/)
+    const fewer: Record<string, ModuleInfoLike> = { ...many, '/r/client/common/shared.ts': { importers: pages.slice(1), dynamicImporters: [] } }
+    expect(chunkGroupName('/r/client/common/shared.ts', (id) => fewer[id] ?? null)).not.toBe(name)
+  })
 })

@@ -48,6 +48,12 @@ describe('progress dialog', () => {
     expect([dialog.allAchieved, dialog.progressText, dialog.fill]).toEqual([true, '本次训练目标全部达成', 2 / 3])
   })
 
+  it("the service's verdict outranks the page's", () => {
+    const report = streakFromProgress({ current_streak: 0, target_streak: 3, target_achieved: false })
+    const dialog = challengeDialog(report, targetResults(goals, won))
+    expect([dialog.allAchieved, dialog.status]).toEqual([false, 'failed'])
+  })
+
   it('reads missing streak values as 0', () => {
     expect(streakFromProgress({ current_streak: 2 })).toEqual({
       currentStreak: 2, targetStreak: 0, completed: false, dailyCount: 0, dailyLimit: 0, remainingToday: 0,

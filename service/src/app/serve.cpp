@@ -3,6 +3,7 @@
 #include <ctime>
 #include <fstream>
 
+#include "activities/strategy_articles.h"
 #include "core/dates.h"
 #include "core/log.h"
 #include "handlers/routes.h"
@@ -43,7 +44,9 @@ int serve(const ServiceSettings& settings) {
                                          settings.client_origins,
                                          [] { return std::int64_t(std::time(nullptr)); },
                                          {},
-                                         settings.data_dir / "uploads"};
+                                         settings.data_dir / "uploads",
+                                         settings.strategy_file};
+        activities::provide_strategy_file(settings.strategy_file);
         // Handlers read the context when called, so the public address can follow the bind.
         server::Server server(handlers::make_router(context),
                               server::CorsPolicy(settings.client_origins));

@@ -29,6 +29,7 @@ constexpr Option kOptions[] = {
     {"demo-from", "CHENGYUE_DEMO_FROM"},
     {"today", "CHENGYUE_TODAY"},
     {"port-file", "CHENGYUE_PORT_FILE"},
+    {"strategy-file", "CHENGYUE_STRATEGY_FILE"},
 };
 
 bool known(std::string_view name) {
@@ -95,6 +96,8 @@ core::Status apply(ServiceSettings& settings, std::string_view name, std::string
         (name == "today" ? settings.today : settings.demo_from) = *date;
     } else if (name == "port-file") {
         settings.port_file = std::string(value);
+    } else if (name == "strategy-file") {
+        settings.strategy_file = std::string(value);
     } else {
         return Failure{"unknown option " + std::string(name)};
     }
@@ -206,6 +209,7 @@ core::Result<ServiceSettings> load_settings(const std::vector<std::string>& args
     }
     if (settings.data_dir.empty()) settings.data_dir = default_data_dir(env);
     if (settings.database.empty()) settings.database = settings.data_dir / "service.db";
+    if (settings.strategy_file.empty()) settings.strategy_file = settings.data_dir / "strategy.json";
     if (settings.command == "import" && settings.import_paths.empty()) {
         return Failure{"import needs at least one CSV file or folder"};
     }
@@ -232,6 +236,8 @@ options (also CHENGYUE_* environment variables and key = value lines in the conf
   --demo-from YYYYMMDD      first day of the demo market (default 20060104)
   --today YYYYMMDD          the date the demo market runs up to (default: today)
   --port-file FILE          write the bound port there once listening
+  --strategy-file FILE      the strategy articles' lists (default DATA_DIR/strategy.json,
+                            written from the shipped copy when missing)
   --config FILE             config file (default $XDG_CONFIG_HOME/chengyue/service.conf)
 )";
 }

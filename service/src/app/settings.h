@@ -24,6 +24,7 @@ struct ServiceSettings {
     int demo_from = 20060104;
     int today = 0;  // 0: the machine's local date
     std::filesystem::path port_file;
+    std::filesystem::path strategy_file;  // default DATA_DIR/strategy.json
     std::vector<std::filesystem::path> import_paths;
     std::vector<std::string> command_args;  // what follows "notice" or "feedback"
 };

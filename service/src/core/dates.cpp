@@ -92,4 +92,26 @@ int local_date_of(long long unix_seconds) {
 
 int local_today() { return local_date_of(std::time(nullptr)); }
 
+namespace {
+constexpr long long kChinaOffsetSeconds = 8 * 3600;
+constexpr long long kDaySeconds = 86400;
+
+// Whole days and the second within the day, rounding down also before 1970.
+long long china_day(long long unix_seconds) {
+    const long long shifted = unix_seconds + kChinaOffsetSeconds;
+    return shifted / kDaySeconds - (shifted % kDaySeconds < 0 ? 1 : 0);
+}
+}  // namespace
+
+int china_date_of(long long unix_seconds) { return date_from_days(int(china_day(unix_seconds))); }
+
+std::string china_clock_text(long long unix_seconds) {
+    const long long second_of_day =
+        unix_seconds + kChinaOffsetSeconds - china_day(unix_seconds) * kDaySeconds;
+    char text[16];
+    std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", second_of_day / 3600,
+                  second_of_day / 60 % 60, second_of_day % 60);
+    return text;
+}
+
 }  // namespace core

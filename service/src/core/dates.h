@@ -21,6 +21,11 @@ std::string format_compact(int ymd);
 std::string format_dashed(int ymd);
 
 int local_date_of(long long unix_seconds);  // the machine's local calendar date
+
+// China time (Asia/Shanghai, UTC+8 all year since 1991), whatever the machine's zone: the day
+// rules of points and activities follow it.
+int china_date_of(long long unix_seconds);
+std::string china_clock_text(long long unix_seconds);  // "08:05:09"
 int local_today();
 
 }  // namespace core

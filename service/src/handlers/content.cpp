@@ -1,7 +1,6 @@
 #include "handlers/content.h"
 
 #include "core/dates.h"
-#include "handlers/identity.h"
 
 namespace handlers {
 
@@ -49,24 +48,12 @@ Response notifications(ServiceContext& context) {
     return server::json_reply(list);
 }
 
-// Points arrive with the points ledger; until then every balance is zero.
-Response sign_status(ServiceContext& context, const Request& request) {
-    auto caller = identify_caller(context, request);
-    if (!caller.user) return caller.refusal;
-    ordered_json body;
-    body["code"] = 0;
-    body["data"] = {{"totalPoints", 0}, {"signed", false}};
-    return server::json_reply(body);
-}
-
 }  // namespace
 
 void add_content_routes(server::Router& router, ServiceContext& context) {
     router.on_get("marquee.php", [&context](const Request&) { return marquee(context); });
     router.on_get("news/get_notifications.php",
                   [&context](const Request&) { return notifications(context); });
-    router.on_get("signin/signin/getsignstatus.php",
-                  [&context](const Request& r) { return sign_status(context, r); });
 }
 
 }  // namespace handlers

@@ -5,7 +5,7 @@
 
 namespace handlers {
 
-// "marquee.php", "news/get_notifications.php", "signin/signin/getsignstatus.php".
+// "marquee.php", "news/get_notifications.php".
 void add_content_routes(server::Router& router, ServiceContext& context);
 
 }  // namespace handlers

@@ -18,6 +18,7 @@ struct ServiceContext {
     std::function<std::int64_t()> now;      // unix seconds
     std::vector<std::string> served_hosts;  // the Host values calls may carry (set once bound)
     std::filesystem::path upload_dir;       // uploaded pictures (avatars, feedback)
+    std::filesystem::path strategy_file;    // the strategy tab's lists, edited by the operator
 };
 
 }  // namespace handlers

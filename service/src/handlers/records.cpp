@@ -1,6 +1,7 @@
 #include "handlers/records.h"
 
 #include "handlers/identity.h"
+#include "handlers/points.h"
 #include "handlers/record_book.h"
 
 namespace handlers {
@@ -27,6 +28,7 @@ Response save(ServiceContext& context, const store::UserRecord& user, const Requ
     auto rows = book_rows(*text, user.openid);
     if (!rows) return server::failure_reply(rows.error());
     context.store.records->replace_book(user.id, *rows);
+    if (!rows->empty()) settle_invite_after_training(context, user.id);
     return success({{"count", rows->size()}});
 }
 
@@ -40,6 +42,7 @@ Response append(ServiceContext& context, const store::UserRecord& user, const Re
     auto row = appended_row(*text, user.openid, context.now());
     if (!row) return server::failure_reply(row.error());
     const bool added = context.store.records->append_result(user.id, *row);
+    if (added) settle_invite_after_training(context, user.id);
     return success({{"added", added}});
 }
 

@@ -1,12 +1,14 @@
 #include "handlers/routes.h"
 
 #include "handlers/accounts.h"
+#include "handlers/activities.h"
 #include "handlers/content.h"
 #include "handlers/feedback.h"
 #include "handlers/identity.h"
 #include "handlers/info_pages.h"
 #include "handlers/login_flow.h"
 #include "handlers/market.h"
+#include "handlers/points.h"
 #include "handlers/records.h"
 #include "handlers/settings.h"
 #include "handlers/uploads.h"
@@ -27,9 +29,11 @@ server::Router make_router(ServiceContext& context) {
     add_record_routes(router, context);
     add_market_routes(router, context);
     add_content_routes(router, context);
+    add_points_routes(router, context);
     add_info_page_routes(router, context);
     add_upload_routes(router, context);
     add_feedback_routes(router, context);
+    add_activity_routes(router, context);
     return router;
 }
 

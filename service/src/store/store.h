@@ -2,14 +2,21 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "activities/streak_rules.h"
 #include "core/result.h"
+#include "ledger/ledger.h"
 #include "store/records.h"
+
+namespace ledger {
+class Invites;
+}  // namespace ledger
 
 // What the handlers and the import need from storage. SQLite implements it now; a PostgreSQL
 // backend would implement the same interfaces. Expected outcomes are values; a failing database
@@ -47,6 +54,9 @@ class RecordStore {
     virtual std::vector<StoredResult> read_book(std::int64_t user_id) = 0;
     // False when the user already holds a record with this session id: nothing is added.
     virtual bool append_result(std::int64_t user_id, const StoredResult& result) = 0;
+    // The record JSON text of the user's run with this session id.
+    virtual std::optional<std::string> find_result(std::int64_t user_id,
+                                                   std::string_view session_id) = 0;
     virtual CommunityFigures community_figures() = 0;
 };
 
@@ -65,6 +75,29 @@ class ContentStore {
     virtual bool remove_notice(std::int64_t id) = 0;            // false when there was none
     virtual std::int64_t add_feedback(const Feedback& feedback) = 0;
     virtual std::vector<Feedback> feedback_list() = 0;  // oldest first
+};
+
+// The user's state in an activity, with the day's counted runs. One transaction per change, so
+// that two calls at once cannot both count a run or both pay a reward; a reward already in the
+// ledger under its reference is not paid again.
+class ActivityStore {
+  public:
+    struct Read {
+        activities::StreakState state;  // as stored, runs_today counted for the day asked
+        bool session_seen = false;      // the session given was counted before
+    };
+    struct Write {
+        activities::StreakState state;
+        std::optional<bool> run_achieved;      // the session given counts, with this verdict
+        std::optional<ledger::NewEntry> reward;  // paid through the ledger with the change
+    };
+    // Nothing is written when `decide` yields nothing.
+    using Decide = std::function<std::optional<Write>(const Read&)>;
+
+    virtual ~ActivityStore() = default;
+    virtual Read read(std::int64_t user_id, std::string_view activity, int day) = 0;
+    virtual void change(std::int64_t user_id, std::string_view activity, int day,
+                        std::string_view session_id, const Decide& decide) = 0;
 };
 
 class MarketStore {
@@ -101,7 +134,10 @@ struct Store {
     std::unique_ptr<RecordStore> records;
     std::unique_ptr<SettingsStore> settings;
     std::unique_ptr<ContentStore> content;
+    std::unique_ptr<ActivityStore> activities;
     std::unique_ptr<MarketStore> market;
+    std::shared_ptr<ledger::Ledger> ledger;  // points: see ledger/ledger.h
+    std::shared_ptr<ledger::Invites> invites;
 };
 
 // Opens (creating when missing) the SQLite database and brings its schema up to date.

@@ -116,6 +116,46 @@ CREATE TABLE IF NOT EXISTS feedback (
     created_at INTEGER NOT NULL);
 )sql";
 
+// Points: the ledger's entries, and who invited whom (settled on the invitee's first training).
+constexpr const char* kPointsSchema = R"sql(
+CREATE TABLE point_entries (
+    id INTEGER PRIMARY KEY,
+    user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+    type TEXT NOT NULL,
+    points INTEGER NOT NULL,
+    description TEXT NOT NULL,
+    reference TEXT NOT NULL,
+    created_at INTEGER NOT NULL);
+CREATE UNIQUE INDEX point_entries_by_reference ON point_entries(user_id, reference);
+CREATE TABLE invites (
+    invitee_id INTEGER PRIMARY KEY REFERENCES users(id) ON DELETE CASCADE,
+    inviter_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+    channel TEXT NOT NULL,
+    created_at INTEGER NOT NULL,
+    settled_at INTEGER);
+CREATE INDEX invites_by_inviter ON invites(inviter_id, created_at);
+)sql";
+
+constexpr const char* kActivitiesSchema = R"sql(
+CREATE TABLE IF NOT EXISTS activity_streaks (
+    user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+    activity TEXT NOT NULL,
+    day INTEGER NOT NULL,
+    current INTEGER NOT NULL,
+    round INTEGER NOT NULL,
+    claimed INTEGER NOT NULL,
+    PRIMARY KEY (user_id, activity)) WITHOUT ROWID;
+-- A session counts once, ever: replaying one good run cannot build a streak.
+CREATE TABLE IF NOT EXISTS activity_runs (
+    user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+    activity TEXT NOT NULL,
+    session_id TEXT NOT NULL,
+    day INTEGER NOT NULL,
+    achieved INTEGER NOT NULL,
+    PRIMARY KEY (user_id, activity, session_id)) WITHOUT ROWID;
+CREATE INDEX IF NOT EXISTS activity_runs_by_day ON activity_runs(user_id, activity, day);
+)sql";
+
 // Each install gets its own prefix so that versions of two databases never look alike.
 std::string install_id() {
     std::array<unsigned char, 6> bytes{};
@@ -148,7 +188,7 @@ int schema_version(Connection& connection) {
 void migrate(Connection& connection) {
     if (sodium_init() < 0) throw StoreError("libsodium failed to start");
     using Step = void (*)(Connection&);
-    static constexpr std::array<Step, 4> kSteps = {
+    static constexpr std::array<Step, 6> kSteps = {
         [](Connection& c) {
             c.exec(kAccountsSchema);
             c.exec(kMarketSchema);
@@ -159,6 +199,8 @@ void migrate(Connection& connection) {
         // Login page nonces are signed now, not stored.
         [](Connection& c) { c.exec("DROP TABLE IF EXISTS page_nonces"); },
         [](Connection& c) { c.exec(kFeedbackSchema); },
+        [](Connection& c) { c.exec(kPointsSchema); },
+        [](Connection& c) { c.exec(kActivitiesSchema); },
     };
     for (int version = schema_version(connection); version < int(kSteps.size()); ++version) {
         Transaction transaction(connection);

@@ -15,6 +15,8 @@ constexpr const char* kReadBook =
     "ORDER BY date_key, position";
 constexpr const char* kHasSession =
     "SELECT 1 FROM results WHERE user_id = ? AND session_id = ? LIMIT 1";
+constexpr const char* kFindResult =
+    "SELECT record FROM results WHERE user_id = ? AND session_id = ? LIMIT 1";
 constexpr const char* kNextPosition =
     "SELECT COALESCE(MAX(position) + 1, 0) FROM results WHERE user_id = ? AND date_key = ?";
 constexpr const char* kCountUsers = "SELECT COUNT(*) FROM users";
@@ -75,6 +77,15 @@ class SqliteRecordStore final : public RecordStore {
         insert(*db, user_id, result, position);
         transaction.commit();
         return true;
+    }
+
+    std::optional<std::string> find_result(std::int64_t user_id,
+                                           std::string_view session_id) override {
+        auto db = pool_->acquire();
+        auto row = db->use(kFindResult);
+        row.bind(1, user_id).bind(2, session_id);
+        if (!row.step()) return std::nullopt;
+        return row.text(0);
     }
 
     CommunityFigures community_figures() override {

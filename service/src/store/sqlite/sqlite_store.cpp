@@ -1,6 +1,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "ledger/invites.h"
+#include "ledger/ledger.h"
 #include "store/sqlite/migrations.h"
 #include "store/sqlite/sqlite_backends.h"
 
@@ -39,6 +41,9 @@ Store open_sqlite_store(const std::filesystem::path& path) {
     store.settings = sqlite::make_settings_store(pool);
     store.content = sqlite::make_content_store(pool);
     store.market = sqlite::make_market_store(pool);
+    store.ledger = std::make_shared<ledger::Ledger>(pool);
+    store.invites = std::make_shared<ledger::Invites>(pool);
+    store.activities = sqlite::make_activity_store(pool);
     return store;
 }
 
