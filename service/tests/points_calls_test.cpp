@@ -217,10 +217,17 @@ TEST_F(PointsCalls, QrRequestsOutsideTheBoundsAreRefusedClearly) {
         EXPECT_EQ(answer.status, 400u) << c.what;
         EXPECT_EQ(answer.json()["message"], c.message) << c.what;
     }
-    const auto huge =
-        http_get(port(), "/signin/signin/qrcode.php?text=" + std::string(100000, 'a'));
-    EXPECT_GE(huge.status, 400u);
-    EXPECT_NE(huge.header("content-type"), "image/png");
+    // 100 KB of address is beyond the server's header limit: refused before any handler.
+    bool refused = false;
+    try {
+        refused =
+            http_get(port(), "/signin/signin/qrcode.php?text=" + std::string(100000, 'a')).status >=
+            400;
+    } catch (const std::exception&) {
+        refused = true;  // the connection closed
+    }
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(http_get(port(), "/signin/signin/qrcode.php?text=a").status, 200u);
 }
 
 }  // namespace

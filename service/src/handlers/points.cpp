@@ -145,7 +145,6 @@ Response qr_code(const Request& request) {
     response.content_type = "image/png";
     response.body = std::move(*png);
     response.headers.push_back({"X-Content-Type-Options", "nosniff"});
-    response.headers.push_back({"Cache-Control", "public, max-age=86400"});
     return response;
 }
 
