@@ -71,7 +71,7 @@ int http_bench(unsigned short port, int seconds, int lanes) {
                 sign ? "/signin/signin/signin.php"
                      : "/signin/signin/getsignstatus.php?openid=" + user.openid,
                 11);
-            request.set(http::field::host, "127.0.0.1");
+            request.set(http::field::host, "127.0.0.1:" + std::to_string(port));
             request.set("X-Session-Token", user.token);
             if (sign) {
                 request.set(http::field::content_type, "application/json");
