@@ -39,18 +39,22 @@ struct Figures {
     void print(const char* what, double seconds, int lanes) {
         std::sort(latencies_ms.begin(), latencies_ms.end());
         const auto at = [&](double q) {
-            return latencies_ms.empty() ? 0.0 : latencies_ms[std::size_t(q * double(latencies_ms.size() - 1))];
+            return latencies_ms.empty()
+                       ? 0.0
+                       : latencies_ms[std::size_t(q * double(latencies_ms.size() - 1))];
         };
-        std::printf("%s: %zu in %.1f s over %d lanes = %.0f/s, p50 %.2f ms, p99 %.2f ms (failed %ld)\n",
-                    what, latencies_ms.size(), seconds, lanes, double(latencies_ms.size()) / seconds,
-                    at(0.5), at(0.99), failed);
+        std::printf(
+            "%s: %zu in %.1f s over %d lanes = %.0f/s, p50 %.2f ms, p99 %.2f ms (failed %ld)\n",
+            what, latencies_ms.size(), seconds, lanes, double(latencies_ms.size()) / seconds,
+            at(0.5), at(0.99), failed);
     }
 };
 
 int http_bench(unsigned short port, int seconds, int lanes) {
     std::vector<service_test::SignedIn> users;
     for (int i = 0; i < lanes; ++i)
-        users.push_back(service_test::sign_up(port, "pts" + std::to_string(std::time(nullptr) % 100000) + "x" + std::to_string(i)));
+        users.push_back(service_test::sign_up(
+            port, "pts" + std::to_string(std::time(nullptr) % 100000) + "x" + std::to_string(i)));
     Figures figures;
     const auto deadline = Clock::now() + std::chrono::seconds(seconds);
     auto lane = [&](const service_test::SignedIn& user) {
@@ -67,7 +71,7 @@ int http_bench(unsigned short port, int seconds, int lanes) {
                 sign ? "/signin/signin/signin.php"
                      : "/signin/signin/getsignstatus.php?openid=" + user.openid,
                 11);
-            request.set(http::field::host, "127.0.0.1");
+            request.set(http::field::host, "127.0.0.1:" + std::to_string(port));
             request.set("X-Session-Token", user.token);
             if (sign) {
                 request.set(http::field::content_type, "application/json");
@@ -78,8 +82,11 @@ int http_bench(unsigned short port, int seconds, int lanes) {
             http::write(stream, request);
             http::response<http::string_body> response;
             http::read(stream, buffer, response);
-            latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - started).count());
-            if (response.result_int() != 200 || response.body().find("totalPoints") == std::string::npos) ++failed;
+            latencies.push_back(
+                std::chrono::duration<double, std::milli>(Clock::now() - started).count());
+            if (response.result_int() != 200 ||
+                response.body().find("totalPoints") == std::string::npos)
+                ++failed;
         }
         figures.add(latencies, failed);
     };
@@ -87,7 +94,8 @@ int http_bench(unsigned short port, int seconds, int lanes) {
     std::vector<std::thread> threads;
     for (const auto& user : users) threads.emplace_back(lane, std::cref(user));
     for (auto& thread : threads) thread.join();
-    figures.print("sign-in + balance requests", std::chrono::duration<double>(Clock::now() - started).count(), lanes);
+    figures.print("sign-in + balance requests",
+                  std::chrono::duration<double>(Clock::now() - started).count(), lanes);
     return 0;
 }
 
@@ -97,7 +105,8 @@ int ledger_bench(int seconds, int lanes) {
     std::vector<std::int64_t> users;
     for (int i = 0; i < lanes; ++i) {
         const std::string name = "ledger" + std::to_string(i);
-        users.push_back(store.accounts->create_account({"o" + name, name, "hash", name, "", "", "[]", 0})->id);
+        users.push_back(
+            store.accounts->create_account({"o" + name, name, "hash", name, "", "", "[]", 0})->id);
     }
     Figures figures;
     const auto deadline = Clock::now() + std::chrono::seconds(seconds);
@@ -108,7 +117,8 @@ int ledger_bench(int seconds, int lanes) {
             const auto started = Clock::now();
             const auto outcome = store.ledger->post(
                 {user_id, "earned", 1, "bench", "bench:" + std::to_string(i), std::time(nullptr)});
-            latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - started).count());
+            latencies.push_back(
+                std::chrono::duration<double, std::milli>(Clock::now() - started).count());
             if (outcome != ledger::Outcome::posted) ++failed;
         }
         figures.add(latencies, failed);
@@ -117,7 +127,8 @@ int ledger_bench(int seconds, int lanes) {
     std::vector<std::thread> threads;
     for (auto user_id : users) threads.emplace_back(lane, user_id);
     for (auto& thread : threads) thread.join();
-    figures.print("ledger appends", std::chrono::duration<double>(Clock::now() - started).count(), lanes);
+    figures.print("ledger appends", std::chrono::duration<double>(Clock::now() - started).count(),
+                  lanes);
     return 0;
 }
 

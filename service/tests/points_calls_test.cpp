@@ -21,9 +21,10 @@ class PointsCalls : public ::testing::Test {
     unsigned short port() const { return service.port(); }
 
     json get(const SignedIn& user, const std::string& path, const std::string& openid = "") {
-        return http_get(port(), "/signin/signin/" + path + "?openid=" +
-                                    (openid.empty() ? user.openid : openid),
-                        user.token_header())
+        return http_get(
+                   port(),
+                   "/signin/signin/" + path + "?openid=" + (openid.empty() ? user.openid : openid),
+                   user.token_header())
             .json();
     }
     json post(const SignedIn& user, const std::string& path, const json& body) {
@@ -41,11 +42,10 @@ class PointsCalls : public ::testing::Test {
                              {"openid", user.openid},
                              {"stockCode", "000001.SZ"},
                              {"totalReturnRate", 1.5}};
-        const auto answer = post_json(port(), "/new_allResults.php",
-                                      {{"action", "append"},
-                                       {"openid", user.openid},
-                                       {"result", record.dump()}},
-                                      user.token_header());
+        const auto answer =
+            post_json(port(), "/new_allResults.php",
+                      {{"action", "append"}, {"openid", user.openid}, {"result", record.dump()}},
+                      user.token_header());
         ASSERT_EQ(answer.json()["status"], "success");
     }
     std::int64_t balance(const SignedIn& user) {
@@ -55,7 +55,8 @@ class PointsCalls : public ::testing::Test {
 
 TEST_F(PointsCalls, SignInPaysTenOnceAndShowsInTheHistory) {
     const auto user = sign_up(port(), "signer");
-    EXPECT_EQ(get(user, "getsignstatus.php")["data"], json({{"totalPoints", 0}, {"signed", false}}));
+    EXPECT_EQ(get(user, "getsignstatus.php")["data"],
+              json({{"totalPoints", 0}, {"signed", false}}));
     const auto first = post(user, "signin.php", {{"openid", user.openid}, {"type", "sign"}});
     EXPECT_EQ(first["code"], 0);
     EXPECT_EQ(first["msg"], "签到成功，获得10积分");
@@ -63,7 +64,8 @@ TEST_F(PointsCalls, SignInPaysTenOnceAndShowsInTheHistory) {
     const auto again = post(user, "signin.php", {{"openid", user.openid}, {"type", "sign"}});
     EXPECT_NE(again["code"], 0);
     EXPECT_EQ(again["msg"], "今日已签到");
-    EXPECT_EQ(get(user, "getsignstatus.php")["data"], json({{"totalPoints", 10}, {"signed", true}}));
+    EXPECT_EQ(get(user, "getsignstatus.php")["data"],
+              json({{"totalPoints", 10}, {"signed", true}}));
 
     const auto log = get(user, "user_points_log.php");
     EXPECT_EQ(log["code"], 0);
@@ -82,9 +84,10 @@ TEST_F(PointsCalls, EveryCallActsForTheTokensOwnUserOnly) {
         EXPECT_EQ(get(alice, path, bob.openid)["code"], 401) << path;
     }
     EXPECT_EQ(post(alice, "signin.php", {{"openid", bob.openid}, {"type", "sign"}})["code"], 401);
-    EXPECT_EQ(post(alice, "bind_invite.php",
-                   {{"invitee_openid", bob.openid}, {"code", alice.userid}, {"channel", "card"}})["code"],
-              401);
+    EXPECT_EQ(
+        post(alice, "bind_invite.php",
+             {{"invitee_openid", bob.openid}, {"code", alice.userid}, {"channel", "card"}})["code"],
+        401);
     EXPECT_EQ(http_get(port(), "/signin/signin/getsignstatus.php?openid=" + alice.openid).status,
               401u);
     EXPECT_EQ(balance(bob), 0);
@@ -137,9 +140,17 @@ TEST_F(PointsCalls, RefusedBindingsSayWhy) {
         {"unknown code", other, "k_nobody", "manual", 2, json::object()},
         {"over-long code", other, std::string(500, 'k'), "manual", 2, json::object()},
         {"own code", other, other.userid, "manual", 3, json::object()},
-        {"second inviter", friend_, other.userid, "card", 4,
+        {"second inviter",
+         friend_,
+         other.userid,
+         "card",
+         4,
          {{"bound", false}, {"is_new", true}, {"reason", "bound_elsewhere"}}},
-        {"old user", veteran, inviter.userid, "card", 0,
+        {"old user",
+         veteran,
+         inviter.userid,
+         "card",
+         0,
          {{"bound", false}, {"is_new", false}, {"reason", "old_user"}}},
     };
     for (const auto& c : cases) {
@@ -165,7 +176,8 @@ std::string zbar_read(const std::filesystem::path& png) {
 
 TEST_F(PointsCalls, TheQrPictureReadsBackToItsTextAcrossOrigins) {
     const std::string link =
-        "http://127.0.0.1:18888/index.html#/pages/points/invite_friend/invite_friend?invite_code=k_12345";
+        "http://127.0.0.1:18888/index.html#/pages/points/invite_friend/"
+        "invite_friend?invite_code=k_12345";
     std::string encoded;
     for (unsigned char c : link) {
         char hex[4];
@@ -173,10 +185,10 @@ TEST_F(PointsCalls, TheQrPictureReadsBackToItsTextAcrossOrigins) {
         encoded += std::isalnum(c) ? std::string(1, char(c)) : std::string(hex);
     }
     for (const char* cell : {"8", "3"}) {
-        const auto answer = http_get(port(),
-                                     "/signin/signin/qrcode.php?text=" + encoded + "&cell=" + cell +
-                                         "&v=2&t=1772294400000",
-                                     {{"Origin", "http://127.0.0.1:18890"}});
+        const auto answer = http_get(
+            port(),
+            "/signin/signin/qrcode.php?text=" + encoded + "&cell=" + cell + "&v=2&t=1772294400000",
+            {{"Origin", "http://127.0.0.1:18890"}});
         ASSERT_EQ(answer.status, 200u) << cell;
         EXPECT_EQ(answer.header("content-type"), "image/png");
         EXPECT_EQ(answer.header("access-control-allow-origin"), "http://127.0.0.1:18890");
@@ -205,9 +217,17 @@ TEST_F(PointsCalls, QrRequestsOutsideTheBoundsAreRefusedClearly) {
         EXPECT_EQ(answer.status, 400u) << c.what;
         EXPECT_EQ(answer.json()["message"], c.message) << c.what;
     }
-    const auto huge = http_get(port(), "/signin/signin/qrcode.php?text=" + std::string(100000, 'a'));
-    EXPECT_GE(huge.status, 400u);
-    EXPECT_NE(huge.header("content-type"), "image/png");
+    // 100 KB of address is beyond the server's header limit: refused before any handler.
+    bool refused = false;
+    try {
+        refused =
+            http_get(port(), "/signin/signin/qrcode.php?text=" + std::string(100000, 'a')).status >=
+            400;
+    } catch (const std::exception&) {
+        refused = true;  // the connection closed
+    }
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(http_get(port(), "/signin/signin/qrcode.php?text=a").status, 200u);
 }
 
 }  // namespace

@@ -43,7 +43,8 @@ TEST(InviteRules, BindingIsForNewUsersWithOneInviterFirstComeAndNeverOneself) {
     };
     const Case cases[] = {
         {"a new user and a friend's code", {2, 1, std::nullopt, false, false}, BindVerdict::bound},
-        {"a code naming nobody", {std::nullopt, 1, std::nullopt, false, false},
+        {"a code naming nobody",
+         {std::nullopt, 1, std::nullopt, false, false},
          BindVerdict::unknown_code},
         {"one's own code", {1, 1, std::nullopt, false, false}, BindVerdict::own_code},
         {"one's own code when bound", {1, 1, 2, false, false}, BindVerdict::own_code},

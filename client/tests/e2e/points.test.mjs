@@ -44,7 +44,7 @@ test('signing in raises the total by 10 once, in the centre, the history and the
   await until(async () => (await balance.innerText()) === '10', 'the balance of 10')
   await page.getByText('今日已签到').first().waitFor()
   await page.getByText('明天再来吧').click()
-  await page.getByText('今日已签到').nth(1).waitFor() // the toast beside the card's own text
+  await until(async () => (await page.getByText('今日已签到', { exact: true }).count()) === 2, 'the toast beside the card’s own text')
   assert.equal(await balance.innerText(), '10')
   await page.screenshot({ path: artifactPath('points-centre.png'), fullPage: true })
 

@@ -105,7 +105,8 @@ Response bind_invite(ServiceContext& context, const Request& request) {
     if (!caller.user) return caller.refusal;
     const auto code = core::trim(request.fields.text("code").value_or(""));
     if (code.empty()) return coded_reply(1, "请输入邀请ID", ordered_json::object());
-    if (code.size() > kLongestInviteCode) return coded_reply(2, "邀请ID不存在", ordered_json::object());
+    if (code.size() > kLongestInviteCode)
+        return coded_reply(2, "邀请ID不存在", ordered_json::object());
     const auto channel = request.fields.text("channel").value_or("");
     if (channel != "card" && channel != "link" && channel != "manual")
         return server::failure_reply("未知的邀请渠道");
@@ -144,7 +145,6 @@ Response qr_code(const Request& request) {
     response.content_type = "image/png";
     response.body = std::move(*png);
     response.headers.push_back({"X-Content-Type-Options", "nosniff"});
-    response.headers.push_back({"Cache-Control", "public, max-age=86400"});
     return response;
 }
 

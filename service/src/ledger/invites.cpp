@@ -40,8 +40,8 @@ bool exists(Connection& db, const char* sql, std::int64_t user_id) {
 
 Invites::Invites(std::shared_ptr<store::sqlite::ConnectionPool> pool) : pool_(std::move(pool)) {}
 
-BindVerdict Invites::bind(std::int64_t invitee_id, std::string_view code,
-                          std::string_view channel, std::int64_t now) {
+BindVerdict Invites::bind(std::int64_t invitee_id, std::string_view code, std::string_view channel,
+                          std::int64_t now) {
     auto db = pool_->acquire();
     store::sqlite::Transaction transaction(*db);
     BindFacts facts;
@@ -56,7 +56,12 @@ BindVerdict Invites::bind(std::int64_t invitee_id, std::string_view code,
     facts.has_points = exists(*db, kHasPoints, invitee_id);
     const BindVerdict verdict = judge_binding(facts);
     if (verdict == BindVerdict::bound) {
-        db->use(kInsert).bind(1, invitee_id).bind(2, *facts.inviter).bind(3, channel).bind(4, now).run();
+        db->use(kInsert)
+            .bind(1, invitee_id)
+            .bind(2, *facts.inviter)
+            .bind(3, channel)
+            .bind(4, now)
+            .run();
         transaction.commit();
     }
     return verdict;

@@ -27,8 +27,8 @@ constexpr const char* kStats =
     "SELECT COALESCE(SUM(MAX(points, 0)), 0), COALESCE(SUM(MAX(-points, 0)), 0) "
     "FROM point_entries WHERE user_id = ?";
 
-constexpr std::array<std::string_view, 6> kTypes = {kSign, kEarned, kSpent, kGiftIn, kGiftOut,
-                                                    kVideo};
+constexpr std::array<std::string_view, 6> kTypes = {kSign,   kEarned,  kSpent,
+                                                    kGiftIn, kGiftOut, kVideo};
 
 bool spends(std::string_view type) { return type == kSpent || type == kGiftOut; }
 

@@ -12,7 +12,9 @@ inline constexpr std::int64_t kInviterReward = 100;
 inline constexpr std::int64_t kInviteeReward = 20;
 
 // One sign-in per calendar day in China time.
-inline std::string sign_in_reference(int china_date) { return "sign:" + std::to_string(china_date); }
+inline std::string sign_in_reference(int china_date) {
+    return "sign:" + std::to_string(china_date);
+}
 inline std::string inviter_reward_reference(std::int64_t invitee_id) {
     return "invitee:" + std::to_string(invitee_id);
 }
@@ -29,7 +31,7 @@ enum class BindVerdict {
 };
 
 struct BindFacts {
-    std::optional<std::int64_t> inviter;          // the user the code names
+    std::optional<std::int64_t> inviter;  // the user the code names
     std::int64_t invitee = 0;
     std::optional<std::int64_t> current_inviter;  // the invitee's inviter, if bound
     bool has_trained = false;

@@ -117,8 +117,9 @@ CREATE TABLE IF NOT EXISTS feedback (
 )sql";
 
 // Points: the ledger's entries, and who invited whom (settled on the invitee's first training).
+// IF NOT EXISTS: a database rewound to an earlier version may hold them already.
 constexpr const char* kPointsSchema = R"sql(
-CREATE TABLE point_entries (
+CREATE TABLE IF NOT EXISTS point_entries (
     id INTEGER PRIMARY KEY,
     user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
     type TEXT NOT NULL,
@@ -126,14 +127,14 @@ CREATE TABLE point_entries (
     description TEXT NOT NULL,
     reference TEXT NOT NULL,
     created_at INTEGER NOT NULL);
-CREATE UNIQUE INDEX point_entries_by_reference ON point_entries(user_id, reference);
-CREATE TABLE invites (
+CREATE UNIQUE INDEX IF NOT EXISTS point_entries_by_reference ON point_entries(user_id, reference);
+CREATE TABLE IF NOT EXISTS invites (
     invitee_id INTEGER PRIMARY KEY REFERENCES users(id) ON DELETE CASCADE,
     inviter_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
     channel TEXT NOT NULL,
     created_at INTEGER NOT NULL,
     settled_at INTEGER);
-CREATE INDEX invites_by_inviter ON invites(inviter_id, created_at);
+CREATE INDEX IF NOT EXISTS invites_by_inviter ON invites(inviter_id, created_at);
 )sql";
 
 constexpr const char* kActivitiesSchema = R"sql(
