@@ -7,6 +7,7 @@
 #include "handlers/login_flow.h"
 #include "handlers/market.h"
 #include "handlers/records.h"
+#include "handlers/reports.h"
 #include "handlers/settings.h"
 #include "server/served_hosts.h"
 
@@ -23,6 +24,7 @@ server::Router make_router(ServiceContext& context) {
     add_account_routes(router, context);
     add_settings_routes(router, context);
     add_record_routes(router, context);
+    add_report_routes(router, context);
     add_market_routes(router, context);
     add_content_routes(router, context);
     add_info_page_routes(router, context);
