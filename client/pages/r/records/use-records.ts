@@ -112,6 +112,8 @@ export function useRecords() {
       `question=${encodeURIComponent(question)}`,
       'report_url=',
       'productId=2',
+      // The service writes the period report from its own copy of these runs.
+      `session_ids=${encodeURIComponent(rows.value.map((row) => row.session_id).filter(Boolean).join(','))}`,
     ]
     navigateTo(`/pages/r/mul_report/mul_report?${query.join('&')}`)
   }
