@@ -81,8 +81,16 @@ struct Asked {
     Response refusal;
 };
 
+// The token's user. Some callers (the summary's check) send no `openid`; one that is sent must be
+// the token's own.
 Asked asked_report(Reports& reports, const Request& request) {
-    auto caller = identify_caller(reports.context, request);
+    Caller caller;
+    if (request.fields.has("openid")) {
+        caller = identify_caller(reports.context, request);
+    } else {
+        caller.user = session_user(reports.context, request);
+        if (!caller.user) caller.refusal = server::session_refused_reply();
+    }
     if (!caller.user) return {std::nullopt, {}, caller.refusal};
     const auto session_id = request.fields.text("session_id").value_or("");
     if (!valid_session_id(session_id))
