@@ -64,7 +64,7 @@ Timed time_report(unsigned short port, const service_test::SignedIn& user, json 
 int main() {
     service_test::TempDir dir;
     service_test::ServiceProcess service(dir.path() / "service.db",
-                                         {"--demo-stocks", "20", "--demo-from", "20210101", "--today", "20241231"});
+                                         {"--demo-stocks", "40", "--demo-from", "20210101", "--today", "20241231"});
     const auto user = service_test::sign_up(service.port(), "bencher");
     json ids = json::array();
     for (int i = 0; i < kPeriodRuns; ++i) {

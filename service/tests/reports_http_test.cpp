@@ -15,7 +15,7 @@ namespace {
 
 using nlohmann::json;
 
-const std::vector<std::string> kSmallDemo = {"--demo-stocks", "10",       "--demo-from",
+const std::vector<std::string> kSmallDemo = {"--demo-stocks", "40",       "--demo-from",
                                              "20230601",      "--today", "20240630"};
 
 json record(const std::string& session_id, const std::string& openid, const std::string& end) {
@@ -128,7 +128,7 @@ TEST_F(Reports, UnknownSessionsAndOtherUsersRunsAreRefusedClearly) {
     for (const json& odd : {json{{"productId", "1"}}, json{{"session_id", "../../etc"}},
                             json{{"session_id", "1704412800-aaaaa"}, {"productId", "9"}},
                             json{{"session_id", "1704412800-bbbbb"}, {"productId", "2"}}}) {
-        const auto answer = ask(owner, "new_get_report.php", odd).json();
+        auto answer = ask(owner, "new_get_report.php", odd).json();
         EXPECT_NE(answer["report_status"], "generating") << odd.dump();
         EXPECT_NE(answer["has_report"], true) << odd.dump();
     }

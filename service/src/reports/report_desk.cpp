@@ -87,12 +87,14 @@ void ReportDesk::build(std::shared_ptr<Entry> entry, Builder builder) {
         std::lock_guard lock(mutex_);
         entry->document = std::move((*built)->document);
         entry->html = std::move(html);
-        entry->key = auth::random_token();
-        entry->kind = ReportState::Kind::ready;
         entry->pdf = Entry::Pdf::typesetting;
-        by_key_[entry->key] = entry;
     }
-    typeset(entry);  // at once, so that "保存本地" rarely waits
+    // Typeset before the report is announced, so that "保存本地" finds the PDF at once.
+    typeset(entry);
+    std::lock_guard lock(mutex_);
+    entry->key = auth::random_token();
+    entry->kind = ReportState::Kind::ready;
+    by_key_[entry->key] = entry;
 }
 
 void ReportDesk::typeset(std::shared_ptr<Entry> entry) {
