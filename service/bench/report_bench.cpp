@@ -14,7 +14,7 @@ using nlohmann::json;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kPeriodRuns = 200;
-const char* const kCodes[] = {"000001.SZ", "600036.SH", "000002.SZ", "600000.SH"};
+const char* const kCodes[] = {"000001.SZ", "600036.SH"};  // both in every demo market
 
 json run_record(int i, const std::string& openid) {
     // Windows of about three months through 2022-2024, a trade every few days.
@@ -27,7 +27,7 @@ json run_record(int i, const std::string& openid) {
             {"startDate", start},
             {"endDate", end},
             {"stockName", "基准"},
-            {"stockCode", kCodes[i % 4]},
+            {"stockCode", kCodes[i % 2]},
             {"totalInvestment", 100000},
             {"transactions", json::array()}};
 }
