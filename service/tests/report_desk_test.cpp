@@ -3,14 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
+#include <algorithm>
 
 #include "auth/secrets.h"
 #include "reports/report_desk.h"
 #include "reports/report_pdf.h"
-#include "service_process.h"
+#include "pdf_text.h"
 
 namespace reports {
 namespace {
@@ -99,19 +97,6 @@ TEST_F(Desk, ABuilderThatThrowsBecomesAnError) {
     EXPECT_EQ(settle(1, "z", throwing).kind, Kind::error);
 }
 
-std::string pdftotext(const std::string& pdf) {
-    service_test::TempDir dir;
-    const auto path = dir.path() / "report.pdf";
-    std::ofstream(path, std::ios::binary) << pdf;
-    std::string text;
-    FILE* pipe = popen(("pdftotext -enc UTF-8 " + path.string() + " -").c_str(), "r");
-    if (!pipe) return text;
-    char buffer[4096];
-    while (const auto n = fread(buffer, 1, sizeof buffer, pipe)) text.append(buffer, n);
-    pclose(pipe);
-    return text;
-}
-
 TEST(ReportPdf, TypesetsTheChineseHeadingsSoThatTheyReadBack) {
     auto long_report = small_report();
     Table many{{"日期", "操作", "评估"}, {}};
@@ -120,7 +105,7 @@ TEST(ReportPdf, TypesetsTheChineseHeadingsSoThatTheyReadBack) {
     const auto pdf = report_pdf(long_report);
     ASSERT_TRUE(pdf.ok()) << pdf.error();
     EXPECT_EQ(pdf->substr(0, 5), "%PDF-");
-    const auto text = pdftotext(*pdf);
+    const auto text = service_test::pdf_text(*pdf);
     for (const char* heading : {"专业分析报告", "核心指标表现", "改进建议", "交易记录评估"})
         EXPECT_NE(text.find(heading), std::string::npos) << heading << "\n" << text.substr(0, 400);
     EXPECT_GE(std::count(text.begin(), text.end(), '\f'), 2);  // the long table ran onto more pages

@@ -3,11 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
-#include <fstream>
 #include <thread>
 
 #include "login_helper.h"
+#include "pdf_text.h"
 #include "service_process.h"
 
 namespace service_test {
@@ -61,17 +60,6 @@ class Reports : public ::testing::Test {
     std::string target_of(const std::string& url) { return url.substr(url.find("/report/")); }
 };
 
-std::string pdftotext(const std::string& pdf, const std::filesystem::path& folder) {
-    const auto path = folder / "report.pdf";
-    std::ofstream(path, std::ios::binary) << pdf;
-    std::string text;
-    FILE* pipe = popen(("pdftotext -enc UTF-8 " + path.string() + " -").c_str(), "r");
-    char buffer[4096];
-    while (pipe && !feof(pipe)) text.append(buffer, fread(buffer, 1, sizeof buffer, pipe));
-    if (pipe) pclose(pipe);
-    return text;
-}
-
 TEST_F(Reports, ARunsReportIsWrittenThenServedAsAFrameablePageAndAPdf) {
     store(owner, record("1704412800-aaaaa", owner.openid, "20240228"));
     const json asked = {{"session_id", "1704412800-aaaaa"}, {"question", "x"}, {"productId", "1"}};
@@ -96,7 +84,7 @@ TEST_F(Reports, ARunsReportIsWrittenThenServedAsAFrameablePageAndAPdf) {
     const auto pdf = http_get(service.port(), target_of(pdf_answer["pdf_url"]));
     EXPECT_EQ(pdf.status, 200u);
     EXPECT_EQ(pdf.body.substr(0, 4), "%PDF");
-    const auto text = pdftotext(pdf.body, dir.path());
+    const auto text = pdf_text(pdf.body);
     EXPECT_NE(text.find("专业分析报告"), std::string::npos);
     EXPECT_NE(text.find("目标达成情况"), std::string::npos);
 
