@@ -145,3 +145,18 @@ export async function uploadFile(options: UploadOptions): Promise<{ statusCode: 
     clearTimeout(timer)
   }
 }
+
+/** Fetches a file into the page; `tempFilePath` is a local address of its bytes. */
+export async function downloadFile(options: { url: string; timeout?: number }): Promise<{ statusCode: number; tempFilePath: string }> {
+  const controller = new AbortController()
+  const timer = setTimeout(() => controller.abort(), options.timeout ?? config.timeoutMs)
+  try {
+    const response = await fetch(options.url, { signal: controller.signal })
+    if (response.status !== 200) return { statusCode: response.status, tempFilePath: '' }
+    return { statusCode: 200, tempFilePath: URL.createObjectURL(await response.blob()) }
+  } catch (error) {
+    throw new Error(controller.signal.aborted ? '下载超时' : '网络连接失败，请检查网络', { cause: error })
+  } finally {
+    clearTimeout(timer)
+  }
+}

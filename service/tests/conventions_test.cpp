@@ -123,7 +123,7 @@ TEST_F(Conventions, InfoPagesMayBeFramedOnlyByTheClient) {
         EXPECT_EQ(page.status, 200u) << path;
         EXPECT_NE(page.body.find("<h1>"), std::string::npos) << path;
         EXPECT_EQ(page.headers.count("x-frame-options"), 0u) << path;
-        EXPECT_NE(page.headers.at("content-security-policy").find("frame-ancestors http://127.0.0.1:*"),
+        EXPECT_NE(page.headers.at("content-security-policy").find("frame-ancestors http://127.0.0.1:18888 "),
                   std::string::npos)
             << path;
     }

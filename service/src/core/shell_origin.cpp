@@ -20,4 +20,11 @@ bool is_shell_origin(std::string_view origin) {
            port >= kFirstShellPort && port <= kLastShellPort && digits.front() != '0';
 }
 
+std::vector<std::string> shell_origins() {
+    std::vector<std::string> origins;
+    for (int port = kFirstShellPort; port <= kLastShellPort; ++port)
+        origins.push_back(std::string(kShellOrigin) + std::to_string(port));
+    return origins;
+}
+
 }  // namespace core

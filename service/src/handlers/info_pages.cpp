@@ -1,5 +1,7 @@
 #include "handlers/info_pages.h"
 
+#include "handlers/frame_policy.h"
+
 #include <string>
 #include <utility>
 
@@ -57,15 +59,7 @@ std::string page_html(const InfoPage& page) {
 
 // Shown inside the client's article view, so the client's origins may frame them; nobody else.
 server::Response frameable_page(const InfoPage& page, const ServiceContext& context) {
-    std::string ancestors = "http://127.0.0.1:*";
-    for (const auto& origin : context.client_origins) ancestors += " " + origin;
-    server::Response response;
-    response.content_type = "text/html; charset=utf-8";
-    response.body = page_html(page);
-    response.headers.emplace_back("Content-Security-Policy",
-                                  "default-src 'none'; style-src 'unsafe-inline'; frame-ancestors " +
-                                      ancestors);
-    return response;
+    return frameable_html_reply(page_html(page), context);
 }
 
 }  // namespace

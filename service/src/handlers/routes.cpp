@@ -10,6 +10,7 @@
 #include "handlers/market.h"
 #include "handlers/points.h"
 #include "handlers/records.h"
+#include "handlers/reports.h"
 #include "handlers/settings.h"
 #include "handlers/uploads.h"
 #include "server/served_hosts.h"
@@ -27,6 +28,7 @@ server::Router make_router(ServiceContext& context) {
     add_account_routes(router, context);
     add_settings_routes(router, context);
     add_record_routes(router, context);
+    add_report_routes(router, context);
     add_market_routes(router, context);
     add_content_routes(router, context);
     add_points_routes(router, context);

@@ -111,7 +111,9 @@ export function useRecords() {
     const reportId = makeSessionId()
     const report = periodReport(book.value, rows.value, stats.value, startDate, endDate)
     const question = periodPrompt({ reportId, startDate, endDate, stats: stats.value, report })
-    navigateTo(reportPageUrl(reportId, question, '', 2))
+    // The service writes the period report from its own copy of these runs.
+    const sessionIds = rows.value.map((row) => row.session_id).filter(Boolean)
+    navigateTo(reportPageUrl(reportId, question, '', 2, sessionIds))
   }
 
   /** The list as it stands (filtered and sorted, every page) with each record's figures. */

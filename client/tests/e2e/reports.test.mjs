@@ -1,0 +1,89 @@
+// Reports as a trader reaches them: a finished run's summary → "查看完整分析报告" → the hub waits
+// while the service writes the report → the viewer shows it → "保存本地" saves a real PDF through
+// the page bridge. Also the viewer without an address.
+import { test, before, after } from 'node:test'
+import assert from 'node:assert/strict'
+import { spawnSync } from 'node:child_process'
+import { readdirSync, readFileSync } from 'node:fs'
+import { join } from 'node:path'
+import { artifactPath, logIn, openClientPage, startStack, until } from './harness.mjs'
+
+let stack, serve, browser, page
+const account = { name: `rep${Date.now() % 1_000_000}`, password: 'secret-pass-1', nickname: '报告读者' }
+
+before(async () => {
+  stack = await startStack()
+  ;({ serve, browser } = stack)
+  page = await openClientPage(browser, serve)
+  await logIn(page, serve, account, 'signup')
+})
+
+after(() => stack?.stop())
+
+const onSummary = () => page.url().includes('#/pages/summary/summary')
+
+async function finishARun() {
+  await page.getByRole('button', { name: '首页' }).click()
+  await page.getByText('随机训练', { exact: true }).click()
+  await page.getByRole('button', { name: /一键随机训练/ }).click()
+  await page.getByRole('dialog', { name: '设置训练目标' }).getByRole('button', { name: '开始训练' }).click()
+  await page.waitForURL(/#\/pages\/chart\/portrait\?/)
+  await page.getByText('数据加载中...').waitFor({ state: 'detached' })
+  const step = page.getByRole('button', { name: /天剩余/ })
+  await page.getByRole('button', { name: '买入', exact: true }).click()
+  await page.getByRole('dialog', { name: '选择买入仓位' }).getByRole('button', { name: '50%' }).click()
+  await step.click()
+  await step.click()
+  await page.getByRole('button', { name: '卖出', exact: true }).click()
+  await page.getByRole('dialog', { name: '选择卖出仓位' }).getByRole('button', { name: '100%' }).click()
+  await until(async () => {
+    if (!onSummary()) await step.click({ timeout: 2000 }).catch(() => {})
+    return onSummary()
+  }, 'the summary page', 90000)
+}
+
+function pdfText(path) {
+  const run = spawnSync('pdftotext', ['-enc', 'UTF-8', path, '-'], { encoding: 'utf8' })
+  assert.equal(run.status, 0, run.stderr)
+  return run.stdout
+}
+
+test('a finished run: summary → hub → viewer shows the report, and "保存本地" saves its PDF', async () => {
+  await finishARun()
+  await page.getByText('查看完整分析报告').click()
+  await page.waitForURL(/#\/pages\/r\/mul_report\/mul_report\?/)
+  for (const text of ['专业分析报告', '基于您的训练数据深度解析', '📖 报告阅读指南', '三步读懂你的交易表现', '返回再次训练'])
+    await page.getByText(text).first().waitFor()
+  // The record reaches the service a few seconds after the run; the hub waits for the report.
+  const view = page.getByRole('button', { name: /立即查看/ })
+  await until(async () => view.isEnabled(), 'the report written', 120000)
+  assert.equal(await page.getByText('⚠️').count(), 0, 'no error box')
+  await page.screenshot({ path: artifactPath('report-hub.png'), fullPage: true })
+
+  await view.click()
+  await page.waitForURL(/#\/pages\/r\/report\/report\?url=/)
+  const frame = page.frameLocator('iframe[title="深度训练报告"]')
+  for (const heading of ['核心指标表现', '目标达成情况', '收益与买入持有对比', '交易记录评估', '风险控制', '改进建议'])
+    await frame.getByRole('heading', { name: heading }).waitFor()
+  assert.equal(await frame.locator('svg polyline').count() >= 2, true, 'the equity curve against the price')
+  assert.equal(await page.title(), '深度训练报告')
+  await page.screenshot({ path: artifactPath('report-viewer.png') })
+
+  await page.getByRole('button', { name: '返回' }).click()
+  await page.getByRole('button', { name: /保存本地/ }).click()
+  await page.getByText('已开始下载').waitFor()
+  const sessionId = new URLSearchParams(page.url().split('?')[1]).get('session_id')
+  const saved = await until(() => readdirSync(serve.saveDir).find((name) => name.endsWith('.pdf')), 'the saved PDF', 30000)
+  assert.equal(saved, `澄岳训练营训练报告_${sessionId}.pdf`)
+  const path = join(serve.saveDir, saved)
+  await until(() => readFileSync(path).length > 1000, 'the whole file written')
+  assert.equal(readFileSync(path).subarray(0, 4).toString(), '%PDF')
+  const text = pdfText(path)
+  for (const heading of ['专业分析报告', '核心指标表现', '改进建议']) assert.ok(text.includes(heading), heading)
+})
+
+test('the viewer without an address says so and goes back', async () => {
+  await page.goto(`${serve.origin}/index.html#/pages/r/report/report`)
+  await page.getByText('暂无报告数据').waitFor()
+  assert.equal(await page.getByRole('button', { name: '返回' }).count() >= 1, true)
+})
