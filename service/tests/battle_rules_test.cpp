@@ -4,6 +4,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "outbox_frames.h"
 #include "realtime/battle_room.h"
 #include "realtime/bot_rules.h"
 #include "realtime/trading_rules.h"
@@ -104,13 +105,7 @@ BattleWindow small_window() {
 
 struct Frames {
     Outbox out;
-    std::vector<json> to(ConnectionId id) const {
-        std::vector<json> frames;
-        for (const auto& m : out) {
-            if (m.to == id) frames.push_back(m.frame);
-        }
-        return frames;
-    }
+    std::vector<json> to(ConnectionId id) const { return service_test::frames_to(out, id); }
 };
 
 TEST(BattleVerdicts, AreDecidedFromTheRelayedTradesAndTheBars) {
@@ -163,7 +158,7 @@ TEST(BattleVerdicts, TheFirstToQuitLosesAndTheOtherHearsTwice) {
     EXPECT_EQ(f.to(1).back()["other"], "对手退出");
     EXPECT_EQ(f.to(1).back()["result"], "胜");
     EXPECT_FALSE(room.take_result());  // alice still plays
-    room.action(0, "buy", 2, f.out);    // relayed to nobody, still booked
+    room.action(0, "buy", 3, f.out);    // relayed to nobody, still booked
     room.end(0, false, 0, f.out);
     EXPECT_EQ(f.to(1).back()["result"], "胜");  // the second "end"
     EXPECT_TRUE(f.to(2).back()["type"] != "end");

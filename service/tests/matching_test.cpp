@@ -1,6 +1,7 @@
 // Quick matching, bots and invitations on the matching socket, with the time set by the test.
 #include <gtest/gtest.h>
 
+#include "outbox_frames.h"
 #include "realtime/matching.h"
 
 namespace {
@@ -14,13 +15,7 @@ struct Harness {
     Matchmaker matchmaker{MatchSettings{10'000, 30 * kMinute}, [] { return std::string("bot_5"); }};
     Outbox out;
 
-    std::vector<json> to(ConnectionId id) const {
-        std::vector<json> frames;
-        for (const auto& m : out) {
-            if (m.to == id) frames.push_back(m.frame);
-        }
-        return frames;
-    }
+    std::vector<json> to(ConnectionId id) const { return service_test::frames_to(out, id); }
     std::vector<std::string> types_to(ConnectionId id) const {
         std::vector<std::string> types;
         for (const auto& f : to(id)) types.push_back(f["type"]);

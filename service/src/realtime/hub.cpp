@@ -26,7 +26,7 @@ ConnectionId Hub::open(Endpoint endpoint, std::string openid, std::string oppone
                        std::shared_ptr<Peer> peer) {
     std::lock_guard lock(mutex_);
     const ConnectionId id = next_id_++;
-    connections_[id] = Connection{endpoint, std::move(openid), std::move(opponent), std::move(peer)};
+    connections_[id] = Connection{endpoint, std::move(openid), std::move(opponent), std::move(peer), {}};
     return id;
 }
 
@@ -81,7 +81,7 @@ BattleRoom* Hub::room_of(const std::string& openid) {
     return room == rooms_.end() ? nullptr : room->second.get();
 }
 
-void Hub::on_pk(ConnectionId id, const Connection& connection, const nlohmann::json& frame,
+void Hub::on_pk(ConnectionId id, Connection& connection, const nlohmann::json& frame,
                 Millis now, Outbox& out) {
     BattleRoom* room = room_of(connection.openid);
     const auto side = room ? room->side_of(connection.openid) : std::nullopt;
@@ -97,6 +97,7 @@ void Hub::on_pk(ConnectionId id, const Connection& connection, const nlohmann::j
     if (type == "join") {
         const auto previous = room->connection(*side);
         room->join(*side, id, out);
+        connection.pkid = room->pkid();
         // A second connection of the same player takes over; the first is closed.
         if (previous != 0 && previous != id) {
             if (const auto old = connections_.find(previous); old != connections_.end())
@@ -169,8 +170,8 @@ void Hub::closed(ConnectionId id) {
     if (it == connections_.end()) return;
     if (it->second.endpoint == Endpoint::math) {
         matchmaker_.leave(id);
-    } else if (BattleRoom* room = room_of(it->second.openid)) {
-        room->dropped(id, clock_());
+    } else if (const auto room = rooms_.find(it->second.pkid); room != rooms_.end()) {
+        room->second->dropped(id, clock_());
     }
     connections_.erase(it);
 }

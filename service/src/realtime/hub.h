@@ -54,11 +54,12 @@ class Hub {
         std::string openid;
         std::string opponent;
         std::shared_ptr<Peer> peer;
+        std::string pkid;  // the battle this "/pk" connection joined
     };
 
     void on_math(ConnectionId id, const Connection& connection, const nlohmann::json& frame,
                  Millis now, Outbox& out);
-    void on_pk(ConnectionId id, const Connection& connection, const nlohmann::json& frame,
+    void on_pk(ConnectionId id, Connection& connection, const nlohmann::json& frame,
                Millis now, Outbox& out);
     void open_battles(Millis now);
     BattleRoom* room_of(const std::string& openid);
