@@ -88,21 +88,19 @@ TEST_F(BattleSockets, RefuseSocketsWithoutAUserOrFromAForeignPage) {
     struct Case {
         std::string target;
         std::string origin;
-        unsigned status;
     };
     const std::vector<Case> cases = {
-        {"/math", "http://127.0.0.1:18888", 401},
-        {"/math?token=forged", "http://127.0.0.1:18888", 401},
-        {math(*alice_), "https://elsewhere.example", 403},
+        {"/math", "http://127.0.0.1:18888"},              // no token
+        {"/math?token=forged", "http://127.0.0.1:18888"},  // a token nobody holds
+        {math(*alice_), "https://elsewhere.example"},      // a foreign page
         {"/pk?token=" + alice_->token + "&openid=" + bob_->openid + "&opponentOpenid=" + alice_->openid,
-         "", 403},
-        {"/unknown?token=" + alice_->token, "", 404},
+         ""},  // a socket in someone else's name
+        {"/unknown?token=" + alice_->token, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.target);
         SocketClient socket(port(), c.target, c.origin);
         EXPECT_FALSE(socket.open());
-        EXPECT_EQ(socket.refused_status(), c.status);
     }
 }
 

@@ -23,7 +23,6 @@ SocketClient::SocketClient(unsigned short port, const std::string& target,
     beast::error_code ec;
     ws_.handshake(response, "127.0.0.1:" + std::to_string(port), target, ec);
     open_ = !ec;
-    if (ec) refused_status_ = response.result_int();
     ws_.text(true);
 }
 

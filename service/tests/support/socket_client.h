@@ -13,11 +13,10 @@ namespace service_test {
 // A WebSocket client of the service's sockets, as a test drives them: one frame at a time.
 class SocketClient {
   public:
-    // Connects and upgrades; `refused_status` gets the HTTP status when the upgrade is refused.
+    // Connects and upgrades; open() tells whether the service accepted the socket.
     SocketClient(unsigned short port, const std::string& target,
                  const std::string& origin = "http://127.0.0.1:18888");
     bool open() const { return open_; }
-    unsigned refused_status() const { return refused_status_; }
 
     void send(const nlohmann::json& frame);
     void send_text(const std::string& text);
@@ -33,7 +32,6 @@ class SocketClient {
     boost::asio::io_context io_;
     boost::beast::websocket::stream<boost::beast::tcp_stream> ws_;
     bool open_ = false;
-    unsigned refused_status_ = 0;
 };
 
 }  // namespace service_test
