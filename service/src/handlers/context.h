@@ -8,6 +8,10 @@
 
 #include "store/store.h"
 
+namespace realtime {
+class Hub;
+}
+
 namespace handlers {
 
 // What every handler may reach: the storage and the few settings that shape answers.
@@ -19,6 +23,7 @@ struct ServiceContext {
     std::vector<std::string> served_hosts;  // the Host values calls may carry (set once bound)
     std::filesystem::path upload_dir;       // uploaded pictures (avatars, feedback)
     std::filesystem::path strategy_file;    // the strategy tab's lists, edited by the operator
+    realtime::Hub* hub = nullptr;            // the battle sockets' state; none: no sockets
 };
 
 }  // namespace handlers

@@ -2,6 +2,7 @@
 
 #include "handlers/accounts.h"
 #include "handlers/activities.h"
+#include "handlers/battles.h"
 #include "handlers/content.h"
 #include "handlers/feedback.h"
 #include "handlers/identity.h"
@@ -36,6 +37,7 @@ server::Router make_router(ServiceContext& context) {
     add_upload_routes(router, context);
     add_feedback_routes(router, context);
     add_activity_routes(router, context);
+    add_battle_routes(router, context);
     return router;
 }
 

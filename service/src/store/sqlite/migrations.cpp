@@ -170,6 +170,33 @@ std::string install_id() {
     return text;
 }
 
+// The service's battle verdicts, and the records each player posted for display.
+constexpr const char* kBattlesSchema = R"sql(
+CREATE TABLE IF NOT EXISTS battles (
+    pkid TEXT PRIMARY KEY,
+    user1_openid TEXT NOT NULL,
+    user2_openid TEXT NOT NULL,
+    stock_code TEXT NOT NULL,
+    stock_name TEXT NOT NULL,
+    new_start_date INTEGER NOT NULL,
+    start_date INTEGER NOT NULL,
+    end_date INTEGER NOT NULL,
+    user1_rate REAL NOT NULL,
+    user2_rate REAL NOT NULL,
+    winner_openid TEXT NOT NULL,
+    user1_quit INTEGER NOT NULL,
+    user2_quit INTEGER NOT NULL,
+    finished_at INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS battles_user1 ON battles (user1_openid, finished_at);
+CREATE INDEX IF NOT EXISTS battles_user2 ON battles (user2_openid, finished_at);
+CREATE TABLE IF NOT EXISTS battle_records (
+    pkid TEXT NOT NULL REFERENCES battles(pkid) ON DELETE CASCADE,
+    openid TEXT NOT NULL,
+    own_record TEXT NOT NULL,
+    opponent_record TEXT NOT NULL,
+    PRIMARY KEY (pkid, openid));
+)sql";
+
 constexpr const char* kInsertMeta = "INSERT INTO meta (key, value) VALUES (?, ?)";
 
 void seed_meta(Connection& connection) {
@@ -189,7 +216,7 @@ int schema_version(Connection& connection) {
 void migrate(Connection& connection) {
     if (sodium_init() < 0) throw StoreError("libsodium failed to start");
     using Step = void (*)(Connection&);
-    static constexpr std::array<Step, 6> kSteps = {
+    static constexpr std::array<Step, 7> kSteps = {
         [](Connection& c) {
             c.exec(kAccountsSchema);
             c.exec(kMarketSchema);
@@ -202,6 +229,7 @@ void migrate(Connection& connection) {
         [](Connection& c) { c.exec(kFeedbackSchema); },
         [](Connection& c) { c.exec(kPointsSchema); },
         [](Connection& c) { c.exec(kActivitiesSchema); },
+        [](Connection& c) { c.exec(kBattlesSchema); },
     };
     for (int version = schema_version(connection); version < int(kSteps.size()); ++version) {
         Transaction transaction(connection);

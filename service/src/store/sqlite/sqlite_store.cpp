@@ -44,6 +44,7 @@ Store open_sqlite_store(const std::filesystem::path& path) {
     store.ledger = std::make_shared<ledger::Ledger>(pool);
     store.invites = std::make_shared<ledger::Invites>(pool);
     store.activities = sqlite::make_activity_store(pool);
+    store.battles = sqlite::make_battle_store(pool);
     return store;
 }
 
