@@ -80,11 +80,12 @@ class Ledger {
     std::vector<Entry> entries(std::int64_t user_id);  // newest first
     Stats stats(std::int64_t user_id);
 
-  private:
-    // Checks, then writes: nothing is written unless the answer is posted.
+    // The same checks and writes inside a transaction the caller holds on this connection;
+    // nothing is written unless the answer is posted.
     static Outcome post_on(store::sqlite::Connection& db, const std::vector<NewEntry>& entries);
     static std::int64_t balance_on(store::sqlite::Connection& db, std::int64_t user_id);
 
+  private:
     std::shared_ptr<store::sqlite::ConnectionPool> pool_;
 };
 
