@@ -148,8 +148,10 @@ export function useBattle(chartHost: () => ChartHost | null): { page: BattlePage
   }
 
   // ---- own trades ----
-  function trade(side: BattleSide): void {
-    if (!started || finished || (side === 'buy' ? !page.account.canBuy : !page.account.canSell)) return
+  // The closing sale at the end goes through the same rules as the user's own.
+  function trade(side: BattleSide, closing = false): void {
+    if (!started || finished || (page.isProcessing && !closing)) return
+    if (side === 'buy' ? !page.account.canBuy : !page.account.canSell) return
     const market = marketAt(page, page.stockCode, page.stockName, toast)
     const outcome = side === 'buy' ? battleBuy(page.account, market) : battleSell(page.account, market)
     if (!outcome.ok) {
@@ -178,7 +180,9 @@ export function useBattle(chartHost: () => ChartHost | null): { page: BattlePage
     if (page.remainingDays <= 0) finishBars()
   }
 
+  // The clock waits for the bars (a slow answer must not end the battle on an empty queue).
   function startClock(): void {
+    if (page.TtrainingData.length === 0) return later(startClock, TICK_MS)
     started = true
     clock = setInterval(() => {
       const step = tick(ticks)
@@ -194,7 +198,7 @@ export function useBattle(chartHost: () => ChartHost | null): { page: BattlePage
     page.isProcessing = true
     stopClock()
     showLoading({ title: '数据加载中...', mask: true })
-    if (page.account.stockHeld > 0) trade('sell')
+    if (page.account.stockHeld > 0) trade('sell', true)
     const window = {
       stockName: page.stockName,
       stockCode: page.stockCode,
