@@ -1,7 +1,7 @@
 // Everything the battle page does: the battle socket, loading the bars, the 3-second bar clock, own
 // and opponent trades, the bot, the end and the verdict, leaving early, chat and gifts.
 import { resultsHooks } from '../../../app/app'
-import { navigateBack, onLoad, onShow, onUnload, reLaunch, redirectTo } from '../../../app/navigation'
+import { backOrHome, onLoad, onShow, onUnload, reLaunch, redirectTo } from '../../../app/navigation'
 import { requestPostJSON } from '../../../app/request'
 import { connectSocket, type SocketConnection } from '../../../app/socket'
 import { storage } from '../../../app/storage'
@@ -117,7 +117,7 @@ export function useBattle(chartHost: () => ChartHost | null): { page: BattlePage
     lostShown = false
     if (confirm && !closed) {
       stopClock()
-      navigateBack(1)
+      backOrHome()
     }
   }
 
