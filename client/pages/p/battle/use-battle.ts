@@ -23,6 +23,7 @@ import { getCurrentPrice, marketAt } from '../../../common/market'
 import { getPercent } from '../../../common/price-limits'
 import { bot_CResults, pkCResults } from '../../../common/results'
 import { sendGift } from '../send-gift'
+import { closeBeforeStart, runWindowOf } from '../../chart/training-page'
 import { createBattlePage, type BattlePage } from './battle-page'
 
 const START_DELAY_MS = 2500
@@ -199,18 +200,10 @@ export function useBattle(chartHost: () => ChartHost | null): { page: BattlePage
     stopClock()
     showLoading({ title: '数据加载中...', mask: true })
     if (page.account.stockHeld > 0) trade('sell', true)
-    const window = {
-      stockName: page.stockName,
-      stockCode: page.stockCode,
-      startDate: page.startDate,
-      endDate: page.endDate,
-      newstartDate: page.newstartDate,
-      TtrainingData: [...page.TtrainingData],
-    }
+    const window = runWindowOf(page)
     const close = currentClose()
     const last = page.chartData[page.chartData.length - 1]
     const opponentTrades = page.opponent.stockHeld > 0 && last ? [closingRecord(page.opponent, String(last[DATE]), close), ...page.opponent.transactions] : page.opponent.transactions
-    const previous = page.selectedData[page.startIndex - 1]
     pkCResults(
       {
         ...window,
@@ -218,7 +211,7 @@ export function useBattle(chartHost: () => ChartHost | null): { page: BattlePage
         netAssetValue: page.account.netAssetValue,
         totalInvestment: page.account.totalInvestment,
         transactions: page.account.transactions,
-        previousClose: previous ? Number(previous[CLOSE]) : undefined,
+        previousClose: closeBeforeStart(page),
         pkid: page.pkid,
       },
       resultsHooks,
