@@ -1,5 +1,6 @@
 #include "app/serve.h"
 
+#include <chrono>
 #include <ctime>
 #include <fstream>
 
@@ -7,6 +8,8 @@
 #include "core/log.h"
 #include "handlers/routes.h"
 #include "market/demo_market.h"
+#include "realtime/battle_window.h"
+#include "realtime/hub.h"
 #include "server/served_hosts.h"
 #include "server/server.h"
 #include "store/store_error.h"
@@ -43,6 +46,16 @@ int serve(const ServiceSettings& settings) {
                                          settings.client_origins,
                                          [] { return std::int64_t(std::time(nullptr)); },
                                          {}};
+        realtime::Hub hub(
+            {settings.bot_wait_seconds * 1000LL, settings.quit_grace_seconds * 1000LL},
+            [] {
+                return std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::system_clock::now().time_since_epoch())
+                    .count();
+            },
+            [&store] { return realtime::choose_window(*store.market); },
+            [&store](const store::BattleResult& result) { store.battles->save_result(result); });
+        context.hub = &hub;
         // Handlers read the context when called, so the public address can follow the bind.
         server::Server server(handlers::make_router(context),
                               server::CorsPolicy(settings.client_origins));
@@ -62,6 +75,7 @@ int serve(const ServiceSettings& settings) {
             logs::error("port_file_failed", {{"path", settings.port_file.string()}});
             return 1;
         }
+        server.every(std::chrono::milliseconds(500), [&hub] { hub.tick(); });
         server.run(settings.threads);
         logs::info("stopped");
         return 0;

@@ -29,6 +29,8 @@ constexpr Option kOptions[] = {
     {"demo-from", "CHENGYUE_DEMO_FROM"},
     {"today", "CHENGYUE_TODAY"},
     {"port-file", "CHENGYUE_PORT_FILE"},
+    {"bot-wait", "CHENGYUE_BOT_WAIT"},
+    {"quit-grace", "CHENGYUE_QUIT_GRACE"},
 };
 
 bool known(std::string_view name) {
@@ -93,6 +95,12 @@ core::Status apply(ServiceSettings& settings, std::string_view name, std::string
         const auto date = core::parse_compact_date(value);
         if (!date || *date < 20050104) return bad();
         (name == "today" ? settings.today : settings.demo_from) = *date;
+    } else if (name == "bot-wait" || name == "quit-grace") {
+        const auto seconds = integer(value);
+        // A bot must come before the client gives up matching at 60 s.
+        const int longest = name == "bot-wait" ? 50 : 600;
+        if (!seconds || *seconds < 0 || *seconds > longest) return bad();
+        (name == "bot-wait" ? settings.bot_wait_seconds : settings.quit_grace_seconds) = *seconds;
     } else if (name == "port-file") {
         settings.port_file = std::string(value);
     } else {
@@ -219,6 +227,8 @@ options (also CHENGYUE_* environment variables and key = value lines in the conf
   --threads N               server threads (default 2)
   --no-demo, --demo on|off  fill an empty database with the generated demo market (default on)
   --demo-stocks N           size of the demo market (default 300)
+  --bot-wait S              seconds a quick match waits before a bot plays (default 10)
+  --quit-grace S            seconds a battle waits for a dropped player before it is a quit (default 20)
   --demo-from YYYYMMDD      first day of the demo market (default 20060104)
   --today YYYYMMDD          the date the demo market runs up to (default: today)
   --port-file FILE          write the bound port there once listening

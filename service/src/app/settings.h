@@ -23,6 +23,8 @@ struct ServiceSettings {
     int demo_stocks = 300;
     int demo_from = 20060104;
     int today = 0;  // 0: the machine's local date
+    int bot_wait_seconds = 10;
+    int quit_grace_seconds = 20;
     std::filesystem::path port_file;
     std::vector<std::filesystem::path> import_paths;
 };

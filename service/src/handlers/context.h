@@ -7,6 +7,10 @@
 
 #include "store/store.h"
 
+namespace realtime {
+class Hub;
+}
+
 namespace handlers {
 
 // What every handler may reach: the storage and the few settings that shape answers.
@@ -16,6 +20,7 @@ struct ServiceContext {
     std::vector<std::string> client_origins;
     std::function<std::int64_t()> now;      // unix seconds
     std::vector<std::string> served_hosts;  // the Host values calls may carry (set once bound)
+    realtime::Hub* hub = nullptr;            // the battle sockets' state; none: no sockets
 };
 
 }  // namespace handlers

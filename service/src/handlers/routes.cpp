@@ -1,6 +1,7 @@
 #include "handlers/routes.h"
 
 #include "handlers/accounts.h"
+#include "handlers/battles.h"
 #include "handlers/content.h"
 #include "handlers/identity.h"
 #include "handlers/info_pages.h"
@@ -26,6 +27,7 @@ server::Router make_router(ServiceContext& context) {
     add_market_routes(router, context);
     add_content_routes(router, context);
     add_info_page_routes(router, context);
+    add_battle_routes(router, context);
     return router;
 }
 

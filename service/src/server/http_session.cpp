@@ -4,6 +4,7 @@
 
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/beast/websocket/rfc6455.hpp>
 #include <chrono>
 
 #include "core/log.h"
@@ -77,8 +78,9 @@ void HttpSession::start(std::unique_ptr<netlimits::ConnectionSlot> slot) {
 }
 
 void HttpSession::close_if_idle() {
+    if (upgraded_) return;
     net::post(stream_.get_executor(), [self = shared_from_this()] {
-        if (!self->busy_) self->close();
+        if (!self->busy_ && !self->upgraded_) self->close();
     });
 }
 
@@ -112,6 +114,7 @@ void HttpSession::on_head(beast::error_code ec) {
     if (head.method() == http::verb::options) {
         return send(context_.cors.preflight(origin_), !has_body && head.keep_alive());
     }
+    if (beast::websocket::is_upgrade(head)) return upgrade();
     route_ = context_.router.find(route_path(view(head.target())));
     if (!route_) {
         return send(transport_failure_reply(404, "未知的接口"), !has_body && head.keep_alive());
@@ -131,6 +134,33 @@ void HttpSession::on_head(beast::error_code ec) {
     http::async_read(
         stream_, buffer_, *parser_,
         [self = shared_from_this()](beast::error_code ec, std::size_t) { self->on_body(ec); });
+}
+
+// Only the shell's and the configured client origins may open a socket (a page elsewhere could
+// otherwise ride on the user's token); programs that send no Origin still need a token.
+void HttpSession::upgrade() {
+    const auto& head = parser_->get();
+    const auto* handler = context_.router.find_upgrade(route_path(view(head.target())));
+    if (!handler) return send(transport_failure_reply(404, "未知的接口"), false);
+    if (!origin_.empty() && !context_.cors.allows(origin_)) {
+        return send(transport_failure_reply(403, "来源不被接受"), false);
+    }
+    if (parser_->content_length().value_or(0) > 0 || parser_->chunked()) {
+        return send(transport_failure_reply(400, "请求无效"), false);
+    }
+    Request request;
+    request.method = Method::get;
+    request.origin = origin_;
+    request.host = std::string(view(head[http::field::host]));
+    request.peer_address = peer_address_;
+    if (!read_target(request, view(head.target()))) {
+        return send(transport_failure_reply(400, "请求地址无效"), false);
+    }
+    request.fields = Fields::from_map(request.query);
+    auto decision = (*handler)(request);
+    if (decision.refusal) return send(std::move(*decision.refusal), false);
+    upgraded_ = true;
+    decision.take(Upgrade{std::move(stream_), parser_->release(), std::move(slot_)});
 }
 
 void HttpSession::on_body(beast::error_code ec) {
@@ -235,6 +265,7 @@ void HttpSession::drain() {
 }
 
 void HttpSession::close() {
+    if (upgraded_) return;
     beast::error_code ignored;
     stream_.socket().shutdown(net::ip::tcp::socket::shutdown_send, ignored);
     stream_.socket().close(ignored);

@@ -42,7 +42,7 @@ struct ServerContext {
 
 // One HTTP/1.1 connection: reads a request head, decides the body limit by the route, reads the
 // body, answers, and waits for the next request while the client keeps the connection.
-// A WebSocket upgrade would be taken over here once the head is read.
+// A WebSocket upgrade is handed to its endpoint once the head is read.
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
   public:
     HttpSession(boost::asio::ip::tcp::socket&& socket, const ServerContext& context);
@@ -56,6 +56,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     void on_head(boost::beast::error_code ec);
     void on_body(boost::beast::error_code ec);
     void answer();
+    void upgrade();
     void respond(std::chrono::steady_clock::time_point started, const Request& request,
                  Response response);
     void send(Response response, bool keep_alive);
@@ -72,6 +73,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     std::string origin_;
     std::string peer_address_;  // read once: a connection keeps its peer
     bool busy_ = false;
+    bool upgraded_ = false;  // the stream belongs to a WebSocket session now
     std::array<char, 8192> scratch_{};
     const ServerContext& context_;
     std::unique_ptr<netlimits::ConnectionSlot> slot_;

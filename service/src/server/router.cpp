@@ -23,4 +23,13 @@ const Route* Router::find(std::string_view path) const {
     return it == routes_.end() ? nullptr : &it->second;
 }
 
+void Router::on_upgrade(std::string path, UpgradeHandler handler) {
+    upgrades_[std::move(path)] = std::move(handler);
+}
+
+const UpgradeHandler* Router::find_upgrade(std::string_view path) const {
+    const auto it = upgrades_.find(path);
+    return it == upgrades_.end() ? nullptr : &it->second;
+}
+
 }  // namespace server

@@ -110,6 +110,24 @@ void Server::wait_for_sessions(std::shared_ptr<net::steady_timer> timer,
         [this, timer, deadline](boost::system::error_code) { wait_for_sessions(timer, deadline); });
 }
 
+void Server::every(std::chrono::milliseconds interval, std::function<void()> task) {
+    repeat(std::make_shared<net::steady_timer>(io_), interval, std::move(task));
+}
+
+void Server::repeat(std::shared_ptr<net::steady_timer> timer, std::chrono::milliseconds interval,
+                    std::function<void()> task) {
+    timer->expires_after(interval);
+    timer->async_wait([this, timer, interval, task = std::move(task)](boost::system::error_code ec) {
+        if (ec || stopping_) return;
+        try {
+            task();
+        } catch (const std::exception& error) {
+            logs::error("timer_task_failed", {{"reason", error.what()}});
+        }
+        repeat(timer, interval, task);
+    });
+}
+
 void Server::run(int threads) {
     net::signal_set signals(io_, SIGINT, SIGTERM);
     signals.async_wait([this](boost::system::error_code ec, int) {

@@ -5,6 +5,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -27,12 +28,16 @@ class Server {
     core::Result<unsigned short> bind(const std::string& host, unsigned short port);
     // Serves until SIGINT or SIGTERM; answers in flight are finished, idle connections closed.
     void run(int threads);
+    // A task repeated on the server's threads while it runs (the realtime rules' timers).
+    void every(std::chrono::milliseconds interval, std::function<void()> task);
 
   private:
     void accept();
     void retry_accept_later(const boost::system::error_code& ec);
     void serve(boost::asio::ip::tcp::socket socket);
     void stop();
+    void repeat(std::shared_ptr<boost::asio::steady_timer> timer, std::chrono::milliseconds interval,
+                std::function<void()> task);
     void wait_for_sessions(std::shared_ptr<boost::asio::steady_timer> timer,
                            std::chrono::steady_clock::time_point deadline);
 

@@ -112,4 +112,27 @@ struct WeeklyClose {
     std::int64_t previous_close = 0;
 };
 
+// The service's own verdict of one battle; side 1 and 2 as matched.
+struct BattleResult {
+    std::string pkid;
+    std::string user1_openid;
+    std::string user2_openid;
+    std::string stock_code;
+    std::string stock_name;
+    int new_start_date = 0;
+    int start_date = 0;
+    int end_date = 0;
+    double user1_rate = 0;  // percent, two decimals
+    double user2_rate = 0;
+    std::string winner_openid;  // empty: nobody won (equal returns)
+    bool user1_quit = false;
+    bool user2_quit = false;
+    std::int64_t finished_at = 0;  // unix seconds
+};
+
+struct PostedRecords {
+    std::string own_record;
+    std::string opponent_record;
+};
+
 }  // namespace store

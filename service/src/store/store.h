@@ -92,12 +92,30 @@ class MarketStore {
     virtual void replace_demo_with(const std::vector<StockData>& batch) = 0;
 };
 
+class BattleStore {
+  public:
+    virtual ~BattleStore() = default;
+    // Once per pkid: a second verdict for the same battle changes nothing.
+    virtual void save_result(const BattleResult& result) = 0;
+    virtual std::optional<BattleResult> find_result(std::string_view pkid) = 0;
+    // The user's battles, newest first.
+    virtual std::vector<BattleResult> results_of(std::string_view openid, int limit) = 0;
+    // What a player posted about the battle (its own and the opponent's record, JSON text);
+    // shown to players, never used to decide.
+    virtual void save_posted_records(std::string_view pkid, std::string_view openid,
+                                     std::string_view own_record,
+                                     std::string_view opponent_record) = 0;
+    virtual std::optional<PostedRecords> posted_records(std::string_view pkid,
+                                                        std::string_view openid) = 0;
+};
+
 struct Store {
     std::unique_ptr<AccountStore> accounts;
     std::unique_ptr<RecordStore> records;
     std::unique_ptr<SettingsStore> settings;
     std::unique_ptr<ContentStore> content;
     std::unique_ptr<MarketStore> market;
+    std::unique_ptr<BattleStore> battles;
 };
 
 // Opens (creating when missing) the SQLite database and brings its schema up to date.

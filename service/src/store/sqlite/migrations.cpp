@@ -119,6 +119,33 @@ std::string install_id() {
     return text;
 }
 
+// The service's battle verdicts, and the records each player posted for display.
+constexpr const char* kBattlesSchema = R"sql(
+CREATE TABLE battles (
+    pkid TEXT PRIMARY KEY,
+    user1_openid TEXT NOT NULL,
+    user2_openid TEXT NOT NULL,
+    stock_code TEXT NOT NULL,
+    stock_name TEXT NOT NULL,
+    new_start_date INTEGER NOT NULL,
+    start_date INTEGER NOT NULL,
+    end_date INTEGER NOT NULL,
+    user1_rate REAL NOT NULL,
+    user2_rate REAL NOT NULL,
+    winner_openid TEXT NOT NULL,
+    user1_quit INTEGER NOT NULL,
+    user2_quit INTEGER NOT NULL,
+    finished_at INTEGER NOT NULL);
+CREATE INDEX battles_user1 ON battles (user1_openid, finished_at);
+CREATE INDEX battles_user2 ON battles (user2_openid, finished_at);
+CREATE TABLE battle_records (
+    pkid TEXT NOT NULL REFERENCES battles(pkid) ON DELETE CASCADE,
+    openid TEXT NOT NULL,
+    own_record TEXT NOT NULL,
+    opponent_record TEXT NOT NULL,
+    PRIMARY KEY (pkid, openid));
+)sql";
+
 constexpr const char* kInsertMeta = "INSERT INTO meta (key, value) VALUES (?, ?)";
 
 void seed_meta(Connection& connection) {
@@ -138,7 +165,7 @@ int schema_version(Connection& connection) {
 void migrate(Connection& connection) {
     if (sodium_init() < 0) throw StoreError("libsodium failed to start");
     using Step = void (*)(Connection&);
-    static constexpr std::array<Step, 3> kSteps = {
+    static constexpr std::array<Step, 4> kSteps = {
         [](Connection& c) {
             c.exec(kAccountsSchema);
             c.exec(kMarketSchema);
@@ -148,6 +175,7 @@ void migrate(Connection& connection) {
         [](Connection& c) { c.exec(kWholeFenAndLots); },
         // Login page nonces are signed now, not stored.
         [](Connection& c) { c.exec("DROP TABLE IF EXISTS page_nonces"); },
+        [](Connection& c) { c.exec(kBattlesSchema); },
     };
     for (int version = schema_version(connection); version < int(kSteps.size()); ++version) {
         Transaction transaction(connection);

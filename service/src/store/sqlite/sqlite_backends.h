@@ -15,5 +15,6 @@ std::unique_ptr<RecordStore> make_record_store(PoolPtr pool);
 std::unique_ptr<SettingsStore> make_settings_store(PoolPtr pool);
 std::unique_ptr<ContentStore> make_content_store(PoolPtr pool);
 std::unique_ptr<MarketStore> make_market_store(PoolPtr pool);
+std::unique_ptr<BattleStore> make_battle_store(PoolPtr pool);
 
 }  // namespace store::sqlite

@@ -39,6 +39,7 @@ Store open_sqlite_store(const std::filesystem::path& path) {
     store.settings = sqlite::make_settings_store(pool);
     store.content = sqlite::make_content_store(pool);
     store.market = sqlite::make_market_store(pool);
+    store.battles = sqlite::make_battle_store(pool);
     return store;
 }
 
