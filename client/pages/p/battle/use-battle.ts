@@ -1,8 +1,6 @@
 // Everything the battle page does: the battle socket, loading the bars, the 3-second bar clock, own
 // and opponent trades, the bot, the end and the verdict, leaving early, chat and gifts.
-import { resultsHooks } from '../../../app/app'
 import { backOrHome, onLoad, onShow, onUnload, reLaunch, redirectTo } from '../../../app/navigation'
-import { requestPostJSON } from '../../../app/request'
 import { connectSocket, type SocketConnection } from '../../../app/socket'
 import { storage } from '../../../app/storage'
 import { hideLoading, showLoading, showModal, showToast } from '../../../app/ui'
@@ -17,14 +15,14 @@ import { startNewBar, updateNetAndRate } from '../../../common/account'
 import { TICK_MS, tick } from '../../../common/battle/bar-clock'
 import { applyOpponentTrade, battleBuy, battleSell, opponentAccount, type BattleSide } from '../../../common/battle/battle-orders'
 import { afterBotMove, botMove, isBot, type BotState } from '../../../common/battle/bot-rules'
-import { BUBBLE_FADE_MS, BUBBLE_MS, ownChatText, ownGiftText, receivedGiftText, type Gift } from '../../../common/battle/chat'
-import { closingRecord, endFrame, readInitialState, readVerdict, resultQuery } from '../../../common/battle/battle-end'
+import { ownChatText, ownGiftText, receivedGiftText, type Gift } from '../../../common/battle/chat'
+import { endFrame, readInitialState, readVerdict, resultQuery } from '../../../common/battle/battle-end'
 import { getCurrentPrice, marketAt } from '../../../common/market'
 import { getPercent } from '../../../common/price-limits'
-import { bot_CResults, pkCResults } from '../../../common/results'
 import { sendGift } from '../send-gift'
-import { closeBeforeStart, runWindowOf } from '../../chart/training-page'
 import { createBattlePage, type BattlePage } from './battle-page'
+import { postBattleResult, saveBattleRecords } from './battle-records'
+import { createBubble } from './bubble'
 
 const START_DELAY_MS = 2500
 const INDICATOR_DELAY_MS = 800
@@ -79,6 +77,7 @@ export function useBattle(chartHost: () => ChartHost | null): { page: BattlePage
   let bot: BotState = { holding: false, buyPrice: 0 }
   let savedMode: unknown = null
   const timers = new Set<ReturnType<typeof setTimeout>>()
+  const bubble = createBubble(page)
 
   function later(fn: () => void, ms: number): void {
     const timer = setTimeout(() => {
@@ -200,23 +199,7 @@ export function useBattle(chartHost: () => ChartHost | null): { page: BattlePage
     stopClock()
     showLoading({ title: '数据加载中...', mask: true })
     if (page.account.stockHeld > 0) trade('sell', true)
-    const window = runWindowOf(page)
-    const close = currentClose()
-    const last = page.chartData[page.chartData.length - 1]
-    const opponentTrades = page.opponent.stockHeld > 0 && last ? [closingRecord(page.opponent, String(last[DATE]), close), ...page.opponent.transactions] : page.opponent.transactions
-    pkCResults(
-      {
-        ...window,
-        totalReturnRate: page.account.totalReturnRate,
-        netAssetValue: page.account.netAssetValue,
-        totalInvestment: page.account.totalInvestment,
-        transactions: page.account.transactions,
-        previousClose: closeBeforeStart(page),
-        pkid: page.pkid,
-      },
-      resultsHooks,
-    )
-    bot_CResults({ ...window, pkRate: page.opponent.totalReturnRate, pknetAssetValue: page.opponent.netAssetValue, pktotalInvestment: page.opponent.totalInvestment, pktransactions: opponentTrades })
+    saveBattleRecords(page)
     flushChartStorage()
     if (!send(endFrame(page, me, rival, ''))) return
     ownEndSent = true
@@ -229,19 +212,7 @@ export function useBattle(chartHost: () => ChartHost | null): { page: BattlePage
     finished = true
     hideLoading()
     stopClock()
-    void requestPostJSON({
-      url: 'news/saveBattleResult.php',
-      data: {
-        pkid: page.pkid,
-        user1_openid: me.openid,
-        user1_nickname: me.nickname,
-        user1_result: JSON.stringify(storage.get('results')),
-        user2_openid: rival.openid,
-        user2_nickname: rival.nickname,
-        user2_result: JSON.stringify(storage.get('user2_results')),
-        other: page.other,
-      },
-    }).catch(() => {})
+    postBattleResult(page, me, rival)
     later(() => {
       closeSocket()
       redirectTo(`/pages/p/result/result?${resultQuery(page)}`)
@@ -270,9 +241,9 @@ export function useBattle(chartHost: () => ChartHost | null): { page: BattlePage
         return
       }
       case 'danmaku':
-        return showBubble(typeof frame.text === 'string' ? frame.text : '')
+        return bubble.show(typeof frame.text === 'string' ? frame.text : '')
       case 'gift':
-        return showBubble(receivedGiftText(frame))
+        return bubble.show(receivedGiftText(frame))
     }
   }
 
@@ -287,28 +258,12 @@ export function useBattle(chartHost: () => ChartHost | null): { page: BattlePage
     later(startClock, START_DELAY_MS)
   }
 
-  let bubbleTimer: ReturnType<typeof setTimeout> | null = null
-  function showBubble(text: string): void {
-    if (!text) return
-    if (bubbleTimer) clearTimeout(bubbleTimer)
-    page.bubble = text
-    page.bubbleFading = false
-    bubbleTimer = setTimeout(() => {
-      page.bubbleFading = true
-      bubbleTimer = setTimeout(() => {
-        page.bubble = ''
-        page.bubbleFading = false
-        bubbleTimer = null
-      }, BUBBLE_FADE_MS)
-    }, BUBBLE_MS)
-  }
-
   function closeSocket(): void {
     closed = true
     stopClock()
     for (const timer of timers) clearTimeout(timer)
     timers.clear()
-    if (bubbleTimer) clearTimeout(bubbleTimer)
+    bubble.clear()
     socket?.close()
     socket = null
   }
@@ -325,7 +280,7 @@ export function useBattle(chartHost: () => ChartHost | null): { page: BattlePage
     },
     chat(phrase) {
       page.panelOpen = false
-      showBubble(ownChatText(phrase))
+      bubble.show(ownChatText(phrase))
       send({ type: 'danmaku', sender: me.openid, opponentOpenid: rival.openid, text: phrase })
     },
     async gift(gift) {
@@ -335,7 +290,7 @@ export function useBattle(chartHost: () => ChartHost | null): { page: BattlePage
       page.giftBusy = false
       page.panelOpen = false
       if (!sent || closed) return
-      showBubble(ownGiftText(gift))
+      bubble.show(ownGiftText(gift))
       send({ type: 'gift', sender: me.openid, opponentOpenid: rival.openid, senderNick: me.nickname || '神秘高手', gift: gift.type, name: gift.name, icon: gift.icon, points: gift.points })
     },
     togglePanel: () => (page.panelOpen = !page.panelOpen),
