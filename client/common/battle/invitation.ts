@@ -10,13 +10,6 @@ export interface StoredInvitation {
   createdTs: number
 }
 
-// Milliseconds in base 36, "-", five random base-36 characters.
-export function makeInvitationCode(now: number, random: () => number = Math.random): string {
-  let tail = ''
-  for (let i = 0; i < 5; i++) tail += Math.floor(random() * 36).toString(36)
-  return `${now.toString(36)}-${tail}`
-}
-
 export function battleLink(landingUrl: string, code: string): string {
   return `${landingUrl}${landingUrl.includes('?') ? '&' : '?'}battle_code=${encodeURIComponent(code)}`
 }
@@ -25,8 +18,8 @@ export function qrImageUrl(serviceBaseUrl: string, link: string, now: number): s
   return `${serviceBaseUrl}signin/signin/qrcode.php?text=${encodeURIComponent(link)}&cell=8&t=${now}`
 }
 
-export function newInvitation(landingUrl: string, serviceBaseUrl: string, now: number, random?: () => number): StoredInvitation {
-  const code = makeInvitationCode(now, random)
+// The code comes from the service, which pairs only codes it issued (random, one use).
+export function newInvitation(landingUrl: string, serviceBaseUrl: string, now: number, code: string): StoredInvitation {
   const link = battleLink(landingUrl, code)
   return { code, battleLink: link, qrImageUrl: qrImageUrl(serviceBaseUrl, link, now), sent: false, createdTs: now }
 }

@@ -11,7 +11,7 @@ import {
   type HistoryRow,
   type SortState,
 } from '../../common/battle/battle-history'
-import { battleLink, makeInvitationCode, newInvitation, restorableInvitation } from '../../common/battle/invitation'
+import { battleLink, newInvitation, restorableInvitation } from '../../common/battle/invitation'
 import { initialReady, mayReopen, opponentOf, opponentStarted, readMatchingQuery, shouldHandOver } from '../../common/battle/matching'
 import type { ResultRecord } from '../../common/record-types'
 
@@ -136,11 +136,9 @@ describe('history statistics, sorting and paging', () => {
 
 describe('invitations', () => {
   const now = 1_700_000_000_000
-  it('makes a code of base-36 time and five characters, a link and a picture address', () => {
-    const code = makeInvitationCode(now, () => 0.5)
-    expect(code).toBe(`${now.toString(36)}-iiiii`)
+  it('makes a link and a picture address of the code', () => {
     expect(battleLink('http://h/battle.html', 'a b')).toBe('http://h/battle.html?battle_code=a%20b')
-    const invitation = newInvitation('http://h/battle.html', 'http://s/', now)
+    const invitation = newInvitation('http://h/battle.html', 'http://s/', now, 'abc')
     expect(invitation.qrImageUrl).toBe(`http://s/signin/signin/qrcode.php?text=${encodeURIComponent(invitation.battleLink)}&cell=8&t=${now}`)
     expect(invitation.sent).toBe(false)
   })
