@@ -69,3 +69,9 @@ export function connectSocket(path: string, query: Record<string, string>, handl
     },
   }
 }
+
+/** Closes the open connection, if any (pages that follow a socket page start clean). */
+export function closeCurrentSocket(): void {
+  current?.close(1000, 'closed')
+  current = null
+}

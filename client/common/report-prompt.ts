@@ -4,15 +4,8 @@ import { actualWithUnit, compareGoal, goalUnit, type GoalFigures } from './goals
 import { percentText } from './numbers'
 import type { GoalRecord, ResultRecord, Transaction } from './record-types'
 
-const ENVIRONMENT = [
-  '# 请根据以下股票K线模拟训练结果生成分析报告,以下是生成指令：',
-  '',
-  '## 训练环境说明',
-  '用户使用澄岳训练营进行股票K线模拟训练，环境特征包含：',
-  '- 匿名化训练：隐藏股票代码/名称、无时间显示',
-  '- 核心展示要素：日K线（开/收/高/低价）、技术指标（MA/BOLL/VOL/RSI/KDJ/MACD）',
-  '- 交易规则：买卖按当日收盘价结算',
-  '- 可结合以下澄岳训练营功能制定训练计划：',
+// The program's training features, as every analysis request lists them.
+export const TRAINING_FEATURES = [
   '1. 自选训练：在自选股池里，随机选股训练',
   '2. 随机训练：在全市场里随机选股训练 ',
   '3. 精选训练：选定某个股进行训练',
@@ -23,6 +16,18 @@ const ENVIRONMENT = [
   '8. 仓位选择：训练时买卖仓位，可有100%/75%/50%/25%四档仓位选择',
   '9. 分析报告：用户每次训练后可查看报告，得到训练效果分析和建议',
   '10.训练目标设置：在以上五种训练模式里会在训练开始前要求先设置好训练目标，并训练结束后会有目标达成情况展示',
+]
+
+const ENVIRONMENT = [
+  '# 请根据以下股票K线模拟训练结果生成分析报告,以下是生成指令：',
+  '',
+  '## 训练环境说明',
+  '用户使用澄岳训练营进行股票K线模拟训练，环境特征包含：',
+  '- 匿名化训练：隐藏股票代码/名称、无时间显示',
+  '- 核心展示要素：日K线（开/收/高/低价）、技术指标（MA/BOLL/VOL/RSI/KDJ/MACD）',
+  '- 交易规则：买卖按当日收盘价结算',
+  '- 可结合以下澄岳训练营功能制定训练计划：',
+  ...TRAINING_FEATURES,
   '',
   '## 基础训练数据',
 ]

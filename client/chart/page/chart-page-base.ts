@@ -13,7 +13,7 @@ import { getSettings } from '../settings'
 import type { ChartPage } from './chart-page'
 import { updatePaneIndicator } from './pane-indicator'
 import { switchPeriod as drawPeriod } from './period-switch'
-import { upChart } from './up-chart'
+import { upChart, type UpChartOptions } from './up-chart'
 
 export const SETTINGS_URL = '/pages/m/settings/settings?from=training'
 
@@ -32,7 +32,8 @@ export interface ChartPageBase {
   openSettings(): void
 }
 
-export function createChartPageBase(page: ChartPage): ChartPageBase {
+// Battle pages step with the incremental indicators and both players' marks (stepOptions).
+export function createChartPageBase(page: ChartPage, stepOptions: UpChartOptions = {}): ChartPageBase {
   let fromSettings = false
   // The values of the bar the chart shows: those of the description last built, which is this
   // page's own only once it has a chart (until then they may be another page's).
@@ -68,7 +69,7 @@ export function createChartPageBase(page: ChartPage): ChartPageBase {
     updateChartData(bars) {
       if (page.chart === null) return
       if (page.periodMode === 'day') {
-        upChart(bars, page.chart, page)
+        upChart(bars, page.chart, page, stepOptions)
         return
       }
       base.switchPeriod(page.periodMode)

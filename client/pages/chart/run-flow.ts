@@ -4,13 +4,13 @@ import { resultsHooks } from '../../app/app'
 import { navigateBack, navigateTo } from '../../app/navigation'
 import { storage } from '../../app/storage'
 import { showModal } from '../../app/ui'
-import { CLOSE, type Bar } from '../../chart/bar'
+import type { Bar } from '../../chart/bar'
 import { flushChartStorage, storeDisplayedBars } from '../../chart/draw-chart'
 import { drawWhenReady } from '../../chart/page/f-draw'
 import { initialCapital, startNewBar } from '../../common/account'
 import { CResults } from '../../common/results'
 import { closingSale, type TradeContext } from './run-trades'
-import { hasRun, isTrading, restartRun, type TrainingPage } from './training-page'
+import { closeBeforeStart, hasRun, isTrading, restartRun, runWindowOf, type TrainingPage } from './training-page'
 
 export const SUMMARY_ROUTE = '/pages/summary/summary'
 export const DAILY_ONLY_TEXT = '请先切回日K再继续训练'
@@ -51,11 +51,6 @@ export function summaryUrl(page: Pick<TrainingPage, 'fromActivity' | 'activityId
   return `${SUMMARY_ROUTE}?${query}`
 }
 
-function closeBeforeStart(page: Pick<TrainingPage, 'selectedData' | 'startIndex'>): number | undefined {
-  const bar = page.selectedData[page.startIndex - 1]
-  return bar === undefined ? undefined : Number(bar[CLOSE])
-}
-
 export function showEnd(context: FlowContext): void {
   const { page } = context
   if (page.isProcessing) return
@@ -65,12 +60,7 @@ export function showEnd(context: FlowContext): void {
   const { account } = page
   CResults(
     {
-      stockName: page.stockName,
-      stockCode: page.stockCode,
-      startDate: page.startDate,
-      endDate: page.endDate,
-      newstartDate: page.newstartDate,
-      TtrainingData: [...page.TtrainingData],
+      ...runWindowOf(page),
       totalReturnRate: account.totalReturnRate,
       netAssetValue: account.netAssetValue,
       totalInvestment: account.totalInvestment,

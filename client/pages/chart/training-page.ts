@@ -2,11 +2,12 @@
 // the account, the marks, the chart, the header figures and the dialog. Large arrays and the chart stay
 // plain (not deep-reactive): only the figures the page shows are watched.
 import { reactive, shallowReactive } from 'vue'
-import type { Bar } from '../../chart/bar'
+import { CLOSE, type Bar } from '../../chart/bar'
 import type { ChartHost, DrawPage } from '../../chart/page/f-draw'
 import { emptyHeader } from '../../chart/price-header'
 import { createAccount } from '../../common/account'
 import type { Account } from '../../common/record-types'
+import type { RunWindow } from '../../common/result-record'
 import type { ChartLayout, TradeMark } from '../../common/trade-marks'
 import type { TradeDialogState } from './trade-dialog'
 import { closedDialog } from './trade-dialog'
@@ -109,4 +110,22 @@ export function restartRun(page: TrainingPage, series: Bar[], capital: number): 
   page.isProcessing = false
   page.periodMode = 'day'
   page.stepper = null
+}
+
+// The stock and window of the run, as its result record takes them.
+export function runWindowOf(page: Pick<TrainingPage, 'stockName' | 'stockCode' | 'startDate' | 'endDate' | 'newstartDate' | 'TtrainingData'>): RunWindow {
+  return {
+    stockName: page.stockName,
+    stockCode: page.stockCode,
+    startDate: page.startDate,
+    endDate: page.endDate,
+    newstartDate: page.newstartDate,
+    TtrainingData: [...page.TtrainingData],
+  }
+}
+
+// The close before the start bar (it sets the start bar's price limits); undefined when unknown.
+export function closeBeforeStart(page: Pick<TrainingPage, 'selectedData' | 'startIndex'>): number | undefined {
+  const bar = page.selectedData[page.startIndex - 1]
+  return bar === undefined ? undefined : Number(bar[CLOSE])
 }
