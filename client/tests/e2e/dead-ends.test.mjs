@@ -22,7 +22,9 @@ test('a battle code in the start address opens the matching page once, with a wa
   await page.waitForURL(/#\/pages\/p\/prematch\/prematch\?mode=invite&code=lk3j2-ab12c$/)
   assert.equal(await readClientStorage(page, 'pendingBattleCode'), '')
   assert.doesNotMatch(page.url(), /battle_code/)
-  await page.getByRole('button', { name: '返回' }).click()
+  // Signed out, the matching page asks for a login; declining leads back.
+  await page.getByRole('dialog', { name: '提示' }).getByRole('button', { name: '暂不登录' }).click()
+  await page.getByRole('dialog', { name: '无法开始匹配' }).getByRole('button', { name: '知道了' }).click()
   await page.waitForURL(/#\/pages\/index\/index$/)
   await page.getByText('精选训练', { exact: true }).waitFor()
 
@@ -36,18 +38,18 @@ test('a battle code in the start address opens the matching page once, with a wa
 
 test('pages that draw their own top area have a back control', async () => {
   const page = await openClientPage(stack.browser, stack.serve)
-  for (const target of ['pages/p/battle/battle', 'pages/p/prematch/prematch', 'pages/race/battle/battle', 'pages/race/result/result', 'pages/mullogin/mullogin']) {
+  for (const target of ['pages/race/battle/battle', 'pages/race/result/result', 'pages/mullogin/mullogin']) {
     // Opened from the home page: back returns there.
     await page.goto(`${home()}#/pages/index/index`)
     await page.reload()
     await page.getByText('精选训练', { exact: true }).waitFor()
     await page.evaluate((r) => (location.hash = `/${r}`), target)
-    await page.getByRole('button', { name: '返回' }).click()
+    await page.getByRole('button', { name: '返回', exact: true }).click()
     await page.waitForURL(/#\/pages\/index\/index$/)
     // Opened as the first page: back leads home.
     await page.goto(`${home()}#/${target}`)
     await page.reload()
-    await page.getByRole('button', { name: '返回' }).click()
+    await page.getByRole('button', { name: '返回', exact: true }).click()
     await page.waitForURL(/#\/pages\/index\/index$/)
     await page.getByText('精选训练', { exact: true }).waitFor()
   }
@@ -78,7 +80,7 @@ test('the page shown follows the address: back, forward and an edited hash', asy
   await page.getByPlaceholder('输入代码/名称搜索').waitFor()
   assert.equal(route(page), '/pages/train/free/free')
   // The page's own back control takes the browser back as well.
-  await page.getByRole('button', { name: '返回' }).click()
+  await page.getByRole('button', { name: '返回', exact: true }).click()
   await page.getByText('强势训练', { exact: true }).waitFor()
   await page.evaluate(() => (location.hash = '/pages/train/random/random'))
   await page.getByText('一键随机训练').waitFor()

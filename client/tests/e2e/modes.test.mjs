@@ -145,7 +145,7 @@ test('the summary shows the stored run, judges its goals and leads on', async ()
   assert.equal(report.get('session_id'), record.session_id)
   assert.equal(report.get('productId'), '1')
   assert.match(report.get('question'), /\n- 盈亏比（目标值：2:1）\n {2}实际达成：全胜\n {2}达成状态：已达成\n/)
-  await page.getByRole('button', { name: '返回' }).click()
+  await page.getByRole('button', { name: '返回', exact: true }).click()
   await page.getByRole('button', { name: '复盘' }).click()
   await page.waitForURL(/#\/pages\/r\/records\/records$/)
   // Opening the summary again for the same record does not count the run twice.

@@ -113,6 +113,7 @@ test('notices published by the operator show newest first, five a page, as text'
   assert.equal(await page.locator('.page-number').innerText(), '2/2')
   assert.equal(await titles.count(), 2)
   await page.getByRole('button', { name: '‹ 上一页' }).click()
+  await until(async () => (await page.locator('.page-number').innerText()) === '1/2', 'back on the first page')
 
   await titles.first().click()
   await page.getByText('维护正文').waitFor()

@@ -107,7 +107,7 @@ test('a filter by both dates shows its runs and period tiles, hands the prompt o
   assert.ok(query.get('question').includes('- 训练周期：2024-01-05 至 2024-01-09\n'))
   assert.ok(query.get('question').includes('• 盈亏比：1.67\n'))
 
-  await page.getByRole('button', { name: '返回' }).click()
+  await page.getByRole('button', { name: '返回', exact: true }).click()
   await page.getByText('📊 训练记录看板').waitFor()
   await page.getByRole('button', { name: '重置' }).click()
   await page.getByRole('status').getByText('已重置筛选条件').waitFor()

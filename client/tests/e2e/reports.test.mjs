@@ -69,7 +69,7 @@ test('a finished run: summary → hub → viewer shows the report, and "保存�
   assert.equal(await page.title(), '深度训练报告')
   await page.screenshot({ path: artifactPath('report-viewer.png') })
 
-  await page.getByRole('button', { name: '返回' }).click()
+  await page.getByRole('button', { name: '返回', exact: true }).click()
   await page.getByRole('button', { name: /保存本地/ }).click()
   await page.getByText('已开始下载').waitFor()
   const sessionId = new URLSearchParams(page.url().split('?')[1]).get('session_id')
@@ -85,5 +85,5 @@ test('a finished run: summary → hub → viewer shows the report, and "保存�
 test('the viewer without an address says so and goes back', async () => {
   await page.goto(`${serve.origin}/index.html#/pages/r/report/report`)
   await page.getByText('暂无报告数据').waitFor()
-  assert.equal(await page.getByRole('button', { name: '返回' }).count() >= 1, true)
+  assert.equal(await page.getByRole('button', { name: '返回', exact: true }).count() >= 1, true)
 })

@@ -71,7 +71,7 @@ test('portrait: a random run from the home page to the summary, on the service, 
 
   await page.getByRole('button', { name: '复盘' }).click()
   await page.waitForURL(/#\/pages\/r\/records\/records/)
-  await page.getByRole('button', { name: '返回' }).click()
+  await page.getByRole('button', { name: '返回', exact: true }).click()
   await page.getByRole('button', { name: '再次训练' }).click()
   await page.waitForURL(/#\/pages\/chart\/portrait\?/)
   await page.getByRole('button', { name: /重新\s*开始/ }).click()
@@ -88,7 +88,7 @@ test('landscape: the orientation chosen in the settings opens the landscape char
   await page.getByRole('button', { name: '横屏' }).click()
   await page.getByRole('button', { name: '保存设置' }).click()
   await page.getByText('设置保存成功').waitFor()
-  await page.getByRole('button', { name: '返回' }).click()
+  await page.getByRole('button', { name: '返回', exact: true }).click()
   await page.getByRole('button', { name: '首页' }).click()
   await startRandomRun('landscape')
   await tradeAndFinish(page.getByRole('button', { name: /剩余/ }), 'landscape')
