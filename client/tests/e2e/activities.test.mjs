@@ -2,7 +2,7 @@
 // run by the record it received, pays the reward once, and serves the strategy lists.
 import { test, before, after } from 'node:test'
 import assert from 'node:assert/strict'
-import { artifactPath, logIn, openClientPage, readClientStorage, startStack, until, writeClientDatabase } from './harness.mjs'
+import { artifactPath, logIn, openClientPage, readClientStorage, startStack, until, writeClientDatabase, openRoute } from './harness.mjs'
 
 let stack, serve, browser, page
 const account = { name: `act${Date.now() % 1_000_000}`, password: 'secret-pass-1', nickname: '连胜挑战者' }
@@ -17,12 +17,6 @@ before(async () => {
 
 after(() => stack?.stop())
 
-// A hash-only change does not reload the client, so every route is opened by a reload.
-async function openRoute(route) {
-  await page.goto(`${serve.origin}/index.html#/${route}`)
-  await page.reload()
-}
-
 let runNumber = 0
 /** A finished run as the results engine leaves it: the last result, queued for the service. */
 async function finishRun(returnRate) {
@@ -36,19 +30,19 @@ async function finishRun(returnRate) {
   }
   await page.evaluate((r) => localStorage.setItem('results', JSON.stringify(r)), record)
   await writeClientDatabase(page, 'uploadQueue', { [user.openid]: [record] })
-  await openRoute(`pages/summary/summary?${ACTIVITY_QUERY}`)
+  await openRoute(page, serve, `pages/summary/summary?${ACTIVITY_QUERY}`)
   return page.getByRole('dialog', { name: /挑战成功|训练成功|训练失败/ })
 }
 
 async function streakOnDetail() {
-  await openRoute('pages/act/act_detail/act_detail?activity=winning_streak')
+  await openRoute(page, serve, 'pages/act/act_detail/act_detail?activity=winning_streak')
   await page.getByText('📊 我的进度').waitFor()
   await page.getByText('加载数据失败，请重试').waitFor({ state: 'detached' }).catch(() => {})
   return Number(await page.locator('.streak-value.current').innerText())
 }
 
 test('the zone leads to the challenge, which starts a random training for the activity', async () => {
-  await openRoute('pages/index/index')
+  await openRoute(page, serve, 'pages/index/index')
   await page.getByText('活动专区', { exact: true }).click()
   await page.getByText('🎯 活动专区').waitFor()
   for (const text of ['🔥 热门活动', '限时活动', '进行中', '🎁 完成奖励：10积分', '📋 活动规则', '• 如有疑问，请联系客服'])
@@ -105,7 +99,7 @@ test('three qualifying runs in a row, judged by the service, earn the reward onc
 })
 
 test('the strategy tab lists the service’s articles by section and opens them', async () => {
-  await openRoute('pages/index/index')
+  await openRoute(page, serve, 'pages/index/index')
   await page.getByRole('button', { name: '攻略' }).click()
   await page.getByText('澄岳训练攻略').waitFor()
   await page.getByText('📖 基础操作指南').waitFor()

@@ -246,3 +246,9 @@ export async function startStack(serviceOptions) {
     },
   }
 }
+
+// A hash-only change does not reload the client, so a route is opened by a reload.
+export async function openRoute(page, serve, route) {
+  await page.goto(`${serve.origin}/index.html#/${route}`)
+  await page.reload()
+}

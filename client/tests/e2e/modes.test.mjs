@@ -2,7 +2,7 @@
 // stock and a window, takes the goals and opens the chart page; the summary judges a stored run.
 import { test, before, after } from 'node:test'
 import assert from 'node:assert/strict'
-import { artifactPath, logIn, openClientPage, readClientStorage, startStack, until } from './harness.mjs'
+import { artifactPath, logIn, openClientPage, readClientStorage, startStack, until, openRoute } from './harness.mjs'
 
 let stack, serve, browser, page
 const account = { name: `modes${Date.now() % 1_000_000}`, password: 'secret-pass-1', nickname: '模式测试员' }
@@ -17,14 +17,8 @@ before(async () => {
 
 after(() => stack?.stop())
 
-// A hash-only change does not reload the client, so every route is opened by a reload.
-async function openRoute(route) {
-  await page.goto(`${serve.origin}/index.html#/${route}`)
-  await page.reload()
-}
-
 async function openMode(title) {
-  await openRoute('pages/index/index')
+  await openRoute(page, serve, 'pages/index/index')
   await page.getByText(title, { exact: true }).click()
 }
 
@@ -120,7 +114,7 @@ test('the summary shows the stored run, judges its goals and leads on', async ()
   }
   const before = await readClientStorage(page, 'userInfo')
   await page.evaluate((r) => localStorage.setItem('results', JSON.stringify(r)), record)
-  await openRoute('pages/summary/summary')
+  await openRoute(page, serve, 'pages/summary/summary')
   await page.getByText('本次训练结束').waitFor()
   const figure = (label) => page.locator('.figure', { hasText: label }).locator('.value').innerText()
   assert.equal(await figure('累计收益率'), '12.50%')
@@ -149,7 +143,7 @@ test('the summary shows the stored run, judges its goals and leads on', async ()
   await page.getByRole('button', { name: '复盘' }).click()
   await page.waitForURL(/#\/pages\/r\/records\/records$/)
   // Opening the summary again for the same record does not count the run twice.
-  await openRoute('pages/summary/summary')
+  await openRoute(page, serve, 'pages/summary/summary')
   await page.getByText('本次训练结束').waitFor()
   assert.equal((await readClientStorage(page, 'userInfo')).trainCount, after.trainCount)
 })
