@@ -25,3 +25,6 @@ echo "== end-to-end tests in Chromium"
 
 echo "== a training run in the real window under Xvfb"
 (cd client && xvfb-run -a -s "-screen 0 1920x1080x24" node --test tests/window/)
+
+echo "== the main flows in WebKitGTK (MiniBrowser through WebKitWebDriver) under Xvfb"
+(cd client && xvfb-run -a -s "-screen 0 1920x1080x24" node --test tests/webkit/)

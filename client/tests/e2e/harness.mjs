@@ -157,23 +157,23 @@ async function routeToService(context) {
   return context
 }
 
-/** Reads a key of the client's storage as the page sees it (IndexedDB first, then localStorage). */
-export async function readClientStorage(page, key) {
-  return page.evaluate(async (k) => {
-    const fromDb = await new Promise((resolveRead) => {
-      const open = indexedDB.open('chengyue-storage', 1)
-      open.onupgradeneeded = () => open.result.createObjectStore('kv')
-      open.onsuccess = () => {
-        const get = open.result.transaction('kv').objectStore('kv').get(k)
-        get.onsuccess = () => resolveRead(get.result)
-        get.onerror = () => resolveRead(undefined)
-      }
-      open.onerror = () => resolveRead(undefined)
-    })
-    const text = fromDb ?? localStorage.getItem(k)
-    return text == null ? '' : JSON.parse(text)
-  }, key)
+/** Runs in the page: a key of the client's storage as the page sees it (IndexedDB first, then localStorage). */
+export async function storageInPage(key) {
+  const fromDb = await new Promise((resolveRead) => {
+    const open = indexedDB.open('chengyue-storage', 1)
+    open.onupgradeneeded = () => open.result.createObjectStore('kv')
+    open.onsuccess = () => {
+      const get = open.result.transaction('kv').objectStore('kv').get(key)
+      get.onsuccess = () => resolveRead(get.result)
+      get.onerror = () => resolveRead(undefined)
+    }
+    open.onerror = () => resolveRead(undefined)
+  })
+  const text = fromDb ?? localStorage.getItem(key)
+  return text == null ? '' : JSON.parse(text)
 }
+
+export const readClientStorage = (page, key) => page.evaluate(storageInPage, key)
 
 /** The service's copy of the record book, read with the signed-in user's own session. */
 export async function serviceBook(page) {
