@@ -5,6 +5,7 @@
 // - the page's JavaScript heap after 10 and after 500 steps (garbage collected first).
 // Usage (from client/, after building): node bench/training-run.mjs [runs]
 import { launchBrowser, openClientPage, startServe, startService } from '../tests/e2e/harness.mjs'
+import { installStepTimer } from './step-timer.mjs'
 
 const runs = Number(process.argv[2] ?? 5)
 const service = await startService()
@@ -43,19 +44,7 @@ async function openWindow(months) {
   const page = await openClientPage(browser, serve,
     `/pages/chart/portrait?stockCode=000001.SZ&stockName=${encodeURIComponent('平安银行')}&startDate=${ymd(start)}&endDate=${ymd(end)}`)
   await chartReady(page)
-  // Measured inside the page: from the key to just after the next frame is painted (a message
-  // posted from the frame's animation callback is handled once the frame is done).
-  await page.evaluate(() => {
-    window.__stepTimes = []
-    document.addEventListener('keydown', () => {
-      const at = performance.now()
-      requestAnimationFrame(() => {
-        const channel = new MessageChannel()
-        channel.port1.onmessage = () => window.__stepTimes.push(performance.now() - at)
-        channel.port2.postMessage(0)
-      })
-    }, { capture: true })
-  })
+  await page.evaluate(installStepTimer)
   return page
 }
 

@@ -42,9 +42,10 @@ function findInPage(selector, scope, pattern, flags, exact) {
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms))
 
-export async function startWebKit({ width = 1280, height = 820 } = {}) {
+// `env` reaches the browser too: e.g. WEBKIT_DISABLE_COMPOSITING_MODE for a side-by-side figure.
+export async function startWebKit({ width = 1280, height = 820, env = {} } = {}) {
   const port = await freePort()
-  const driver = spawn('WebKitWebDriver', [`--port=${port}`], { stdio: 'ignore' })
+  const driver = spawn('WebKitWebDriver', [`--port=${port}`], { stdio: 'ignore', env: { ...process.env, ...env } })
   const base = `http://127.0.0.1:${port}`
   const send = async (method, path, body) => {
     const response = await fetch(`${base}${path}`, {
@@ -72,6 +73,8 @@ export async function startWebKit({ width = 1280, height = 820 } = {}) {
 
   const browser = {
     version: created.capabilities.browserVersion,
+    // The driver's process: the browser and its web and network processes run below it.
+    driverPid: driver.pid,
     go: (url) => send('POST', `${session}/url`, { url }),
     url: () => send('GET', `${session}/url`),
     evaluate: (script, ...args) => send('POST', `${session}/execute/sync`, { script, args }),
