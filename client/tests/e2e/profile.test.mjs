@@ -82,6 +82,7 @@ test('the profile takes a new avatar, nickname and motto, and the "my" page show
 test('feedback with a picture reaches the service, picture and all', async () => {
   await page.goto(`${stack.serve.origin}/index.html#/pages/m/feedback/feedback`)
   await page.getByText('您的每一个建议都很重要').waitFor()
+  await page.getByText('版本号：1.0.6').waitFor()
   await page.getByRole('radio', { name: '程序错误' }).click()
   await page.getByLabel('反馈内容').fill('复盘页的缩放偶尔失灵')
   await pickPicture(() => page.getByRole('button', { name: '添加图片' }).click())
