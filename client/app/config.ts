@@ -12,7 +12,6 @@ function withSlash(url: string): string {
 
 export const config = {
   appName: '澄岳训练营',
-  appVersion: '1.0.6',
   versionCode: '111',
   /** Every service path is appended to this address unchanged. */
   serviceBaseUrl: withSlash(setting('VITE_SERVICE_BASE_URL', 'http://127.0.0.1:8780/')),

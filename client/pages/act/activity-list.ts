@@ -25,7 +25,7 @@ export const FALLBACK_ACTIVITY: Activity = {
   description: '连续3次随机训练达标，每次训练目标都达成，即可获得10积分奖励！',
   status: 'active',
   statusText: '进行中',
-  reward: rewardOf(DEFAULT_REWARD_POINTS),
+  reward: { points: DEFAULT_REWARD_POINTS, description: '完成奖励：10积分' },
 }
 
 function text(value: unknown): string {

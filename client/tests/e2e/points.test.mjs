@@ -76,8 +76,7 @@ async function runOnce(p) {
   }, 'the summary page', 120000)
 }
 
-// Skipped until mended: in the whole suite the invitee's first training is not settled.
-test('a friend invited by link brings +100 and +20 after the first training, and the QR saves', { skip: 'settlement not seen in the whole suite' }, async () => {
+test('a friend invited by link brings +100 and +20 after the first training, and the QR saves', async () => {
   await open(page, '/pages/points/invite_friend/invite_friend')
   const idText = page.locator('[data-test=invite-id]')
   const user = await readClientStorage(page, 'userInfo')

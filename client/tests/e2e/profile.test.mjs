@@ -82,6 +82,7 @@ test('the profile takes a new avatar, nickname and motto, and the "my" page show
 test('feedback with a picture reaches the service, picture and all', async () => {
   await page.goto(`${stack.serve.origin}/index.html#/pages/m/feedback/feedback`)
   await page.getByText('您的每一个建议都很重要').waitFor()
+  await page.getByText('版本号：1.0.6').waitFor()
   await page.getByRole('radio', { name: '程序错误' }).click()
   await page.getByLabel('反馈内容').fill('复盘页的缩放偶尔失灵')
   await pickPicture(() => page.getByRole('button', { name: '添加图片' }).click())
@@ -100,8 +101,7 @@ test('feedback with a picture reaches the service, picture and all', async () =>
   assert.ok(stored.equals(readFileSync(PICTURE)), 'the stored picture is the picked one')
 })
 
-// Skipped until mended: in the whole suite the list keeps re-rendering and its first title never settles.
-test('notices published by the operator show newest first, five a page, as text', { skip: 'the list never settles in the whole suite' }, async () => {
+test('notices published by the operator show newest first, five a page, as text', async () => {
   for (let i = 1; i <= 4; i++) service('notice', 'add', `运营通知${i}`, `摘要${i}`, `第${i}条正文`)
   service('notice', 'add', '--important', '<b>维护</b>', '今晚维护', '维护正文\n第二行')
   await page.goto(`${stack.serve.origin}/index.html#/pages/m/notice/notice`)

@@ -83,8 +83,7 @@ test('the period report is refused until both dates are filtered', async () => {
   assert.match(page.url(), /#\/pages\/r\/records\/records$/)
 })
 
-// Skipped until mended: back from the report hub, a loading mask stays over the records page.
-test('a filter by both dates shows its runs and period tiles, hands the prompt on, and resets', { skip: 'a mask stays after the hub' }, async () => {
+test('a filter by both dates shows its runs and period tiles, hands the prompt on, and resets', async () => {
   await openRecords()
   const tiles = () => page.locator('.tile').evaluateAll((all) => all.map((t) => `${t.querySelector('.label').textContent} ${t.querySelector('.value').textContent}`))
   assert.deepEqual(await tiles(), ['总次数 0', '总收益 0%', '平均收益 0%', '胜率 0%', '最大回撤 0%', '盈亏比 -'])
@@ -108,8 +107,10 @@ test('a filter by both dates shows its runs and period tiles, hands the prompt o
   assert.ok(query.get('question').includes('- 训练周期：2024-01-05 至 2024-01-09\n'))
   assert.ok(query.get('question').includes('• 盈亏比：1.67\n'))
 
-  await page.getByRole('button', { name: '返回', exact: true }).click()
+  // Nobody is signed in here: declining the hub's sign-in leads back with nothing left over the list.
+  await page.getByRole('dialog', { name: '请先登录' }).getByRole('button', { name: '暂不登录' }).click()
   await page.getByText('📊 训练记录看板').waitFor()
+  assert.equal(await page.locator('.mask').count(), 0)
   await page.getByRole('button', { name: '重置' }).click()
   await page.getByRole('status').getByText('已重置筛选条件').waitFor()
   assert.equal(await pageNumber(), '1/3')

@@ -82,6 +82,47 @@ test('a finished run: summary → hub → viewer shows the report, and "保存�
   for (const heading of ['专业分析报告', '核心指标表现', '改进建议']) assert.ok(text.includes(heading), heading)
 })
 
+// Uses the run finished above: the service holds it, so it can write the period's report.
+test('a period: records → filter → its period report → the hub → the viewer, and the hub can be left while it waits', async () => {
+  await page.goto(`${serve.origin}/index.html#/pages/r/records/records`)
+  await page.reload()
+  await page.getByText('📊 训练记录看板').waitFor()
+  for (const label of ['开始日期', '结束日期']) {
+    // The picker opens on today, the day of the run.
+    await page.getByRole('button', { name: label }).click()
+    await page.getByRole('dialog', { name: '选择日期' }).getByRole('button', { name: '确定' }).click()
+  }
+  const filter = async () => {
+    await page.getByRole('button', { name: '筛选', exact: true }).click()
+    await until(async () => (await page.locator('.tile .value').first().innerText()) === '1', 'the period of one run')
+  }
+  await filter()
+
+  // While the report is being written, the nav bar's back control still leads back to the list.
+  await page.locator('.report').click()
+  await page.waitForURL(/#\/pages\/r\/mul_report\/mul_report\?/)
+  await page.getByText('正在加载专业报告...').waitFor()
+  await page.getByRole('button', { name: '返回', exact: true }).click()
+  await page.getByText('📊 训练记录看板').waitFor()
+  assert.equal(await page.locator('.mask').count(), 0)
+
+  // The list is read afresh on its return, so the period is filtered again.
+  await filter()
+  await page.locator('.report').click()
+  await page.waitForURL(/#\/pages\/r\/mul_report\/mul_report\?/)
+  const view = page.getByRole('button', { name: /立即查看/ })
+  await until(async () => view.isEnabled(), 'the period report written', 120000)
+  assert.equal(await page.getByText('⚠️').count(), 0, 'no error box')
+  await view.click()
+  await page.waitForURL(/#\/pages\/r\/report\/report\?url=/)
+  const frame = page.frameLocator('iframe[title="深度训练报告"]')
+  await frame.getByRole('heading', { name: '阶段综合分析报告' }).waitFor()
+  for (const heading of ['核心指标表现', '收益分布与连续性', '风险控制', '改进建议'])
+    await frame.getByRole('heading', { name: heading }).waitFor()
+  assert.match(await frame.locator('header p').innerText(), /共 1 次训练/)
+  await page.screenshot({ path: artifactPath('period-report-viewer.png') })
+})
+
 test('the viewer without an address says so and goes back', async () => {
   await page.goto(`${serve.origin}/index.html#/pages/r/report/report`)
   await page.getByText('暂无报告数据').waitFor()

@@ -47,6 +47,14 @@ describe('pollReport', () => {
     expect(calls()).toBe(REPORT_ATTEMPTS)
     expect(waits).toHaveLength(REPORT_ATTEMPTS - 1)
   })
+
+  it('asks no more once the page is left', async () => {
+    const { ask, calls } = asker([generating])
+    const { sleep } = sleeper()
+    // The page is left while the second answer is awaited.
+    expect(await pollReport(ask, sleep, () => calls() === 2)).toEqual({ stopped: true })
+    expect(calls()).toBe(2)
+  })
 })
 
 describe('pdfAddress', () => {

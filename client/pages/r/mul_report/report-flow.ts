@@ -34,11 +34,15 @@ export interface PdfAnswer {
 
 export type Sleep = (ms: number) => Promise<void>
 
-export type ReportOutcome = { url: string } | { error: string }
+export type ReportOutcome = { url: string } | { error: string } | { stopped: true }
 
-/** Polls until the report is written; a service that says why it cannot write one is believed. */
-export async function pollReport(ask: () => Promise<ReportAnswer>, sleep: Sleep): Promise<ReportOutcome> {
+/**
+ * Polls until the report is written; a service that says why it cannot write one is believed.
+ * `stopped` ends the wait early (the user left the page).
+ */
+export async function pollReport(ask: () => Promise<ReportAnswer>, sleep: Sleep, stopped: () => boolean = () => false): Promise<ReportOutcome> {
   for (let attempt = 1; attempt <= REPORT_ATTEMPTS; attempt++) {
+    if (stopped()) return { stopped: true }
     const answer: ReportAnswer = await ask().catch(() => ({ report_status: 'error' }))
     if (answer?.has_report === true) return { url: String(answer.report_url ?? '') }
     if (answer?.report_status === 'generating') {

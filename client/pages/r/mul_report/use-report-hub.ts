@@ -43,6 +43,9 @@ export function useReportHub() {
     randomQuote: QUOTES[Math.floor(Math.random() * QUOTES.length)] as string,
   })
 
+  // Set when the page is left, so the wait for the report ends with it.
+  let left = false
+
   async function fetchReport(): Promise<void> {
     state.error = null
     state.isLoading = true
@@ -57,10 +60,11 @@ export function useReportHub() {
           session_ids: state.sessionIds,
         }),
       sleep,
+      () => left,
     )
     state.isLoading = false
     if ('url' in outcome) state.pdfUrl = outcome.url
-    else state.error = outcome.error
+    else if ('error' in outcome) state.error = outcome.error
   }
 
   // Asks for a sign-in until one succeeds and the last result is filed under it; false when declined.
@@ -112,6 +116,10 @@ export function useReportHub() {
     await fetchReport()
   }
 
+  function leave(): void {
+    left = true
+  }
+
   function viewReport(): void {
     navigateTo(`/pages/r/report/report?url=${encodeURIComponent(state.pdfUrl)}`)
   }
@@ -144,5 +152,5 @@ export function useReportHub() {
     }
   }
 
-  return { state, load, fetchReport, viewReport, savePdf }
+  return { state, load, leave, fetchReport, viewReport, savePdf }
 }
