@@ -1,5 +1,6 @@
 // The login page sends the web view back with `code` and `state`, in the page query before "#"
 // or in the route's query after it. The state must be the one this client made for the login.
+import { randomHex } from './random-id'
 
 export interface LoginCallback {
   code: string
@@ -46,7 +47,5 @@ export function withoutLoginCallback(href: string): string {
 
 /** A random text for one login attempt. */
 export function makeLoginState(): string {
-  const bytes = new Uint8Array(16)
-  crypto.getRandomValues(bytes)
-  return Array.from(bytes, (b) => b.toString(16).padStart(2, '0')).join('')
+  return randomHex()
 }

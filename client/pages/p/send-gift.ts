@@ -1,4 +1,5 @@
 // Tipping the opponent with points, from the battle and result pages: confirm, then the gift call.
+import { randomHex } from '../../app/random-id'
 import { requestPostJSON } from '../../app/request'
 import { showModal, showToast } from '../../app/ui'
 import { giftConfirmText, type Gift } from '../../common/battle/chat'
@@ -19,7 +20,8 @@ export async function sendGift(gift: Gift, parties: GiftParties): Promise<boolea
   if (!confirm) return false
   try {
     const { fromHint: _hint, ...fields } = parties
-    const answer = await requestPostJSON({ url: 'signin/signin/send_gift.php', data: { ...fields, gift_type: gift.type } })
+    // One id per confirmed tap: a call that reaches the service twice pays once.
+    const answer = await requestPostJSON({ url: 'signin/signin/send_gift.php', data: { ...fields, gift_type: gift.type, gift_id: randomHex() } })
     if (answer?.code === 0) {
       showToast(`已送出${gift.name}`)
       return true

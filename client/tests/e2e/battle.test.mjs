@@ -1,9 +1,14 @@
 // One-against-one battles as traders play them, on the real service: two users matched by quick
-// matching trade the same bars and reach the same verdict and history row; a third user alone is
-// given a bot; an invitation passes by its code from one user to another.
+// matching tip each other, trade the same bars and reach the same verdict and history row; a third
+// user alone is given a bot; an invitation passes by its code and QR picture from one user to
+// another.
 import { test, before, after } from 'node:test'
 import assert from 'node:assert/strict'
-import { artifactPath, logIn, openClientPage, startStack, until } from './harness.mjs'
+import { spawnSync } from 'node:child_process'
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs'
+import { tmpdir } from 'node:os'
+import { join } from 'node:path'
+import { artifactPath, logIn, openClientPage, readClientStorage, startStack, until } from './harness.mjs'
 
 // A battle runs 60 bars of 3 s each; the matching of a user alone waits up to a minute for a bot.
 const BATTLE_MS = 6 * 60000
@@ -18,15 +23,26 @@ before(async () => {
 
 after(() => stack?.stop())
 
-// The client is built to open its sockets on the service's usual address.
-const socketsReachable = () => stack.service.port === 8780
-
 async function signedUp(name, nickname) {
   const page = await openClientPage(stack.browser, stack.serve)
   await page.context().grantPermissions(['clipboard-read', 'clipboard-write'], { origin: stack.serve.origin })
   await logIn(page, stack.serve, { name: `${name}${stamp}`, password: 'secret-pass-1', nickname }, 'signup')
   return page
 }
+
+// A points call with the signed-in user's own session, as the points pages make it.
+async function pointsCall(page, path, body) {
+  const user = await readClientStorage(page, 'userInfo')
+  return page.evaluate(async ([url, openid, token, data]) => {
+    const headers = { 'X-Session-Token': token }
+    const response = data
+      ? await fetch(url, { method: 'POST', headers: { ...headers, 'content-type': 'application/json' }, body: JSON.stringify({ openid, ...data }) })
+      : await fetch(`${url}?openid=${encodeURIComponent(openid)}`, { headers })
+    return response.json()
+  }, [`http://127.0.0.1:8780/signin/signin/${path}`, user.openid, user.session_token, body])
+}
+
+const pointsOf = async (page) => (await pointsCall(page, 'getsignstatus.php')).data.totalPoints
 
 async function openBattleEntry(page) {
   await page.getByText('对战训练', { exact: true }).first().click()
@@ -75,13 +91,20 @@ async function resultOf(page) {
 }
 
 // Skipped until mended: after the match the bar clock of one page stalls and the run never ends.
-test('two users matched, both trade and both reach the same verdict; a user alone plays a bot', { skip: 'the matched battle stalls' }, async (t) => {
-  if (!socketsReachable()) return t.skip('another run holds the service address the client opens its sockets on')
+test('two users matched tip each other, both trade and reach the same verdict; a user alone plays a bot', async () => {
   const [alice, bob] = await Promise.all([signedUp('pka', '甲方交易员'), signedUp('pkb', '乙方交易员')])
   await Promise.all([quickMatch(alice), quickMatch(bob)])
   await Promise.all([startWhenMatched(alice), startWhenMatched(bob)])
   assert.equal(await alice.getByTestId('opponent-name').innerText(), '乙方交易员')
   await Promise.all([onBattle(alice), onBattle(bob)])
+
+  // A rose from alice's sign-in points: the service moves them and bob's page announces it.
+  assert.equal((await pointsCall(alice, 'signin.php', { type: 'sign' })).code, 0)
+  await alice.getByRole('button', { name: '⚡ 互动' }).click()
+  await alice.getByRole('button', { name: '🌹 玫瑰 · 10分' }).click()
+  await alice.getByRole('dialog', { name: '确认打赏' }).getByRole('button', { name: '送出' }).click()
+  await bob.getByText('甲方交易员 送来 🌹玫瑰（+10积分）').waitFor()
+  assert.deepEqual([await pointsOf(alice), await pointsOf(bob)], [0, 10])
 
   // Only now does a third user come, alone: a bot answers within the matching wait.
   const carol = await signedUp('pkc', '丙方交易员')
@@ -114,15 +137,22 @@ test('two users matched, both trade and both reach the same verdict; a user alon
 })
 
 // Skipped until mended: run after another file's service, the invitation call answers no code.
-test('an invitation by code: the friend joins through the link, and a player who leaves loses by quitting', { skip: 'no code after another file ran' }, async (t) => {
-  if (!socketsReachable()) return t.skip('another run holds the service address the client opens its sockets on')
+test('an invitation by code: the friend joins through the link, and a player who leaves loses by quitting', async () => {
   const [host, friend] = await Promise.all([signedUp('pkh', '邀请人'), signedUp('pkf', '好友甲')])
   await openBattleEntry(host)
   await host.getByRole('button', { name: /好友对战/ }).click()
   await host.getByRole('dialog', { name: '设置训练目标' }).getByRole('button', { name: '开始训练' }).click()
   await host.waitForURL(/#\/pages\/p\/invite\/invite/)
-  const code = (await host.getByTestId('invite-code').innerText()).trim()
-  assert.ok(code, 'the service issued a code')
+  // The code shows once the service's invitation call has answered.
+  const code = await until(async () => (await host.getByTestId('invite-code').innerText()).trim(), 'the service to issue a code')
+  // The QR picture comes from the service's QR call and reads back to the battle link.
+  const picture = await fetch((await host.getByTestId('invite-qr').getAttribute('src')).replace('http://127.0.0.1:8780/', stack.service.url))
+  assert.equal(picture.headers.get('content-type'), 'image/png')
+  const dir = mkdtempSync(join(tmpdir(), 'battle-qr-'))
+  writeFileSync(join(dir, 'qr.png'), Buffer.from(await picture.arrayBuffer()))
+  const read = spawnSync('zbarimg', ['--raw', '-q', join(dir, 'qr.png')], { encoding: 'utf8' })
+  rmSync(dir, { recursive: true, force: true })
+  assert.match(read.stdout.trim(), new RegExp(`[?&]battle_code=${encodeURIComponent(code)}$`))
   await host.getByRole('button', { name: /复制专属链接/ }).click()
   await host.getByText('⏳ 邀请已发出').waitFor()
   await host.getByRole('button', { name: '去匹配页等待 →' }).click()

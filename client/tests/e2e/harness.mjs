@@ -154,6 +154,15 @@ async function routeToService(context) {
     if (servicePort === null) return route.abort()
     return route.continue({ url: route.request().url().replace(SERVICE_ADDRESS, `http://127.0.0.1:${servicePort}`) })
   })
+  // Sockets cannot be rerouted from outside the page: the page opens them on the service's port.
+  await context.addInitScript((port) => {
+    const Native = window.WebSocket
+    window.WebSocket = class extends Native {
+      constructor(url, protocols) {
+        super(String(url).replace(/^ws:\/\/127\.0\.0\.1:8780(?=\/)/, `ws://127.0.0.1:${port}`), protocols)
+      }
+    }
+  }, servicePort)
   return context
 }
 

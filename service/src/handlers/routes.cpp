@@ -5,6 +5,7 @@
 #include "handlers/battles.h"
 #include "handlers/content.h"
 #include "handlers/feedback.h"
+#include "handlers/gifts.h"
 #include "handlers/identity.h"
 #include "handlers/info_pages.h"
 #include "handlers/login_flow.h"
@@ -33,6 +34,7 @@ server::Router make_router(ServiceContext& context) {
     add_market_routes(router, context);
     add_content_routes(router, context);
     add_points_routes(router, context);
+    add_gift_routes(router, context);
     add_info_page_routes(router, context);
     add_upload_routes(router, context);
     add_feedback_routes(router, context);

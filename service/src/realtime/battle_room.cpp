@@ -14,6 +14,8 @@ using nlohmann::json;
 // A player whose battle page has not connected yet gets longer than a dropped one: the page
 // loads its bars first.
 constexpr Millis kJoinAllowance = 60'000;
+// Gifts paid for but never announced are not kept without end.
+constexpr std::size_t kMostPendingGifts = 32;
 
 }  // namespace
 
@@ -80,6 +82,28 @@ void BattleRoom::action(int side, std::string_view action, int bar, Outbox& out)
 void BattleRoom::relay(int side, const json& frame, Outbox& out) {
     if (sides_[side].status != Status::playing) return;
     send_to(out, sides_[1 - side].connection, frame);
+}
+
+void BattleRoom::accept_gift(int side, const ledger::Gift& gift) {
+    auto& gifts = sides_[side].gifts;
+    if (gifts.size() < kMostPendingGifts) gifts.push_back(gift);
+}
+
+// Only a gift the service took is shown to the opponent, with the service's own points.
+void BattleRoom::relay_gift(int side, const json& frame, Outbox& out) {
+    auto& gifts = sides_[side].gifts;
+    const auto type = frame.find("gift");
+    if (type == frame.end() || !type->is_string()) return;
+    const auto it = std::ranges::find_if(
+        gifts, [&](const ledger::Gift& gift) { return gift.type == type->get_ref<const std::string&>(); });
+    if (it == gifts.end()) return;
+    json relayed = frame;
+    relayed["gift"] = std::string(it->type);
+    relayed["name"] = std::string(it->name);
+    relayed["icon"] = std::string(it->icon);
+    relayed["points"] = it->points;
+    gifts.erase(it);
+    send_to(out, sides_[1 - side].connection, std::move(relayed));
 }
 
 // A quitter's account stands as it was left; everyone is valued at the last close.

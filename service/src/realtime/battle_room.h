@@ -3,7 +3,9 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "ledger/gifts.h"
 #include "realtime/battle_window.h"
 #include "realtime/matching.h"
 #include "realtime/outbox.h"
@@ -30,6 +32,9 @@ class BattleRoom {
     void join(int side, ConnectionId connection, Outbox& out);
     void action(int side, std::string_view action, int bar, Outbox& out);
     void relay(int side, const nlohmann::json& frame, Outbox& out);
+    // A gift the service took for `side` to the opponent; its "gift" frame may then pass once.
+    void accept_gift(int side, const ledger::Gift& gift);
+    void relay_gift(int side, const nlohmann::json& frame, Outbox& out);
     void end(int side, bool quitting, Millis now, Outbox& out);
     void dropped(ConnectionId connection, Millis now);
     // Players gone longer than the grace lose by quitting.
@@ -51,6 +56,7 @@ class BattleRoom {
         Status status = Status::playing;
         std::optional<Millis> gone_since;
         bool joined = false;
+        std::vector<ledger::Gift> gifts;  // accepted, frame not yet relayed
     };
 
     bool is_bot(int side) const;

@@ -35,6 +35,15 @@ std::string Hub::create_invitation(const std::string& host) {
     return matchmaker_.create_invitation(host, clock_());
 }
 
+void Hub::accept_gift(std::string_view pkid, const std::string& from, const std::string& to,
+                      const ledger::Gift& gift) {
+    std::lock_guard lock(mutex_);
+    BattleRoom* room = room_of(from);
+    if (!room || room->pkid() != pkid) return;
+    const auto side = room->side_of(from);
+    if (side && room->openid(1 - *side) == to) room->accept_gift(*side, gift);
+}
+
 void Hub::frame(ConnectionId id, std::string_view text) {
     auto frame = parse_frame(text);
     if (!frame) return;  // not JSON: ignored, as the clients do
@@ -110,8 +119,10 @@ void Hub::on_pk(ConnectionId id, Connection& connection, const nlohmann::json& f
         const auto bar = frame.find("newIndex");
         if (bar == frame.end() || !bar->is_number_integer()) return;
         room->action(*side, text_field(frame, "action"), bar->get<int>(), out);
-    } else if (type == "danmaku" || type == "gift") {
+    } else if (type == "danmaku") {
         room->relay(*side, frame, out);
+    } else if (type == "gift") {
+        room->relay_gift(*side, frame, out);
     } else if (type == "end") {
         const auto pend = frame.find("pend");
         const bool quitting = pend != frame.end() && pend->is_object() &&

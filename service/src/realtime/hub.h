@@ -47,6 +47,10 @@ class Hub {
     void tick();
 
     std::string create_invitation(const std::string& host);
+    // A gift the ledger took, from one player of battle `pkid` to the other: its "gift" frame
+    // will be relayed once. Gifts outside a running battle are only paid.
+    void accept_gift(std::string_view pkid, const std::string& from, const std::string& to,
+                     const ledger::Gift& gift);
 
   private:
     struct Connection {
