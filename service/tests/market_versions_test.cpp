@@ -44,7 +44,7 @@ class MarketVersionsTest : public ::testing::Test {
     store::Store service = store::open_sqlite_store(database);
 };
 
-TEST_F(MarketVersionsTest, AnotherProcesssImportMovesTheVersionsAtOnce) {
+TEST_F(MarketVersionsTest, AnotherProcessesImportMovesTheVersionsAtOnce) {
     auto& market = *service.market;
     const auto universe = market.universe_version();
     const auto bars = market.market_version();
