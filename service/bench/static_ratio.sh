@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # "stock.php" and "search.php" side by side with nginx serving the very same answers as static
-# files: requests per second and p99 latency under wrk at 64 connections, the median of 3 runs
-# each, and the service's share of nginx's rate. nginx and wrk come from Debian and are installed
-# when missing. Loopback only; the nginx and the service it starts are stopped again. Figures only.
+# files: requests per second, p99 latency and CPU time a request under wrk at 64 connections,
+# the median of 3 runs each, and the service's share of nginx's rate (and of its CPU economy, the
+# steadier figure when other work shares the machine). nginx and wrk come from Debian and are
+# installed when missing. Loopback only; the nginx and the service it starts are stopped again. Figures only.
 # SERVICE=path/to/chengyue-service measures that binary instead of building one.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
