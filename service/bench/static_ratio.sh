@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # "stock.php" and "search.php" side by side with nginx serving the very same answers as static
-# files: requests per second and p99 latency under wrk at 64 connections, the median of 3 runs
-# each, and the service's share of nginx's rate. nginx and wrk come from Debian and are installed
-# when missing. Loopback only; the nginx and the service it starts are stopped again. Figures only.
+# files: requests per second, p99 latency and CPU time a request under wrk at 64 connections,
+# the median of 3 runs each, and the service's share of nginx's rate (and of its CPU economy, the
+# steadier figure when other work shares the machine). nginx and wrk come from Debian and are
+# installed when missing. Loopback only; the nginx and the service it starts are stopped again. Figures only.
 # SERVICE=path/to/chengyue-service measures that binary instead of building one.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
@@ -84,13 +85,32 @@ EOF
 nginx_pid=$!
 sleep 0.5
 
-# Prints "requests-per-second p99-in-ms" of one wrk run.
+# CPU time (clock ticks) the given processes have used so far.
+cpu_ticks() {
+  local pid total=0
+  for pid in "$@"; do
+    total=$((total + $(awk '{ print $14 + $15 }' "/proc/$pid/stat" 2>/dev/null || echo 0)))
+  done
+  echo "$total"
+}
+ticks_per_second=$(getconf CLK_TCK)
+
+# Prints "requests-per-second p99-in-ms cpu-microseconds-per-request" of one wrk run against
+# URL $1 served by the processes $2...: on a machine shared with other work the rates swing,
+# while the server's own CPU time per answer stays comparable.
 measure() {
-  wrk -t2 -c"$connections" -d"${seconds}s" --latency "$1" | awk '
+  local url=$1
+  shift
+  local before
+  before=$(cpu_ticks "$@")
+  wrk -t2 -c"$connections" -d"${seconds}s" --latency "$url" >"$work/wrk.txt"
+  local used=$(($(cpu_ticks "$@") - before))
+  awk -v used="$used" -v tps="$ticks_per_second" '
+    /requests in/ { count = $1 }
     /Requests\/sec/ { rate = $2 }
     /^ +99%/ { v = $2; unit = v; sub(/[0-9.]+/, "", unit); sub(/[a-z]+$/, "", v)
                p99 = unit == "us" ? v / 1000 : unit == "s" ? v * 1000 : v }
-    END { printf "%.0f %.2f\n", rate, p99 }'
+    END { printf "%.0f %.2f %.1f\n", rate, p99, count ? used / tps * 1e6 / count : 0 }' "$work/wrk.txt"
 }
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
@@ -106,16 +126,24 @@ compare() {
   wrk -t2 -c"$connections" -d2s "$service_path" >/dev/null
   : >"$work/static.txt"
   : >"$work/service.txt"
+  local nginx_pids
+  nginx_pids=$(pgrep -P "$nginx_pid" | tr '\n' ' ')
   for _ in $(seq 1 "$runs"); do
-    measure "$static_url" >>"$work/static.txt"
-    measure "$service_path" >>"$work/service.txt"
+    # shellcheck disable=SC2086
+    measure "$static_url" "$nginx_pid" $nginx_pids >>"$work/static.txt"
+    measure "$service_path" "$service_pid" >>"$work/service.txt"
   done
-  local static_rate service_rate
+  local static_rate service_rate static_cpu service_cpu
   static_rate=$(cut -d' ' -f1 "$work/static.txt" | median)
   service_rate=$(cut -d' ' -f1 "$work/service.txt" | median)
-  echo "nginx, static file: $static_rate req/s, p99 $(cut -d' ' -f2 "$work/static.txt" | median) ms"
-  echo "service:            $service_rate req/s, p99 $(cut -d' ' -f2 "$work/service.txt" | median) ms"
-  awk -v s="$service_rate" -v n="$static_rate" 'BEGIN { printf "ratio: %.2f\n", s / n }'
+  static_cpu=$(cut -d' ' -f3 "$work/static.txt" | median)
+  service_cpu=$(cut -d' ' -f3 "$work/service.txt" | median)
+  echo "nginx, static file: $static_rate req/s, p99 $(cut -d' ' -f2 "$work/static.txt" | median) ms," \
+    "$static_cpu us CPU a request"
+  echo "service:            $service_rate req/s, p99 $(cut -d' ' -f2 "$work/service.txt" | median) ms," \
+    "$service_cpu us CPU a request"
+  awk -v s="$service_rate" -v n="$static_rate" -v sc="$service_cpu" -v nc="$static_cpu" \
+    'BEGIN { printf "ratio: %.2f, by CPU a request: %.2f\n", s / n, sc ? nc / sc : 0 }'
 }
 
 compare stock "stock.php?code=000001.SZ&start_date=20250101&end_date=20251231"

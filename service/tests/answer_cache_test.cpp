@@ -13,7 +13,7 @@ class AnswerCacheTest : public ::testing::Test {
     int computed = 0;
 
     std::string get(const std::string& version, const std::string& key) {
-        return cache.get(version, key, [&] {
+        return *cache.get(version, key, [&] {
             ++computed;
             return version + key + std::string(10 - version.size() - key.size(), '.');
         });
@@ -26,11 +26,13 @@ class AnswerCacheTest : public ::testing::Test {
     }
 };
 
-TEST_F(AnswerCacheTest, AKeptAnswerIsTheComputedOne) {
+TEST_F(AnswerCacheTest, AKeptAnswerIsTheComputedOneSharedNotCopied) {
     const auto first = get("v1", "a");
     EXPECT_EQ(first, "v1a.......");
     EXPECT_EQ(get("v1", "a"), first);
     EXPECT_EQ(computed, 1);
+    const auto compute = [] { return std::string("unused"); };
+    EXPECT_EQ(cache.get("v1", "a", compute), cache.get("v1", "a", compute));
 }
 
 TEST_F(AnswerCacheTest, TheLeastRecentlyUsedGoFirstOnceTheBudgetIsFull) {
@@ -61,8 +63,8 @@ TEST_F(AnswerCacheTest, AnAnswerLargerThanTheBudgetIsAnsweredButNotKept) {
         ++calls;
         return std::string(20, 'x');
     };
-    EXPECT_EQ(small.get("v1", "a", compute), std::string(20, 'x'));
-    EXPECT_EQ(small.get("v1", "a", compute), std::string(20, 'x'));
+    EXPECT_EQ(*small.get("v1", "a", compute), std::string(20, 'x'));
+    EXPECT_EQ(*small.get("v1", "a", compute), std::string(20, 'x'));
     EXPECT_EQ(calls, 2);
     EXPECT_EQ(small.bytes(), 0u);
 }
@@ -73,7 +75,7 @@ TEST_F(AnswerCacheTest, AnAnswerComputedForAnOlderVersionIsNotKept) {
         get("v2", "b");
         return std::string("old");
     });
-    EXPECT_EQ(answer, "old");
+    EXPECT_EQ(*answer, "old");
     EXPECT_FALSE(kept("v2", "a"));
     EXPECT_TRUE(kept("v2", "b"));
 }

@@ -3,15 +3,66 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <mutex>
+#include <thread>
 
 namespace logs {
 
 namespace {
 
-std::mutex output_mutex;
 std::atomic<bool> quiet_mode{false};
+
+// Info lines (one per request) wait in a buffer for at most kFlushDelay or kFlushBytes, so that
+// a busy service does not pay a write per request; a warning or an error goes out at once,
+// together with everything before it, so a crash loses only the last moments' routine lines.
+constexpr auto kFlushDelay = std::chrono::milliseconds(100);
+constexpr std::size_t kFlushBytes = 32 * 1024;
+
+class Output {
+  public:
+    void add(const std::string& line, bool urgent) {
+        std::lock_guard lock(mutex_);
+        pending_ += line;
+        if (urgent || pending_.size() >= kFlushBytes) return write_pending();
+        if (!flusher_started_) {
+            flusher_started_ = true;
+            std::atexit([] { output().flush(); });
+            std::thread([this] { flush_regularly(); }).detach();
+        }
+    }
+
+    void flush() {
+        std::lock_guard lock(mutex_);
+        write_pending();
+    }
+
+    // Never destroyed: the flusher thread and exit handlers may use it to the very end.
+    static Output& output() {
+        static auto* const instance = new Output;
+        return *instance;
+    }
+
+  private:
+    void write_pending() {  // with mutex_ held
+        if (pending_.empty()) return;
+        std::fwrite(pending_.data(), 1, pending_.size(), stderr);
+        std::fflush(stderr);
+        pending_.clear();
+    }
+
+    void flush_regularly() {
+        for (;;) {
+            std::this_thread::sleep_for(kFlushDelay);
+            flush();
+        }
+    }
+
+    std::mutex mutex_;
+    std::string pending_;
+    bool flusher_started_ = false;
+};
 
 std::string timestamp() {
     const auto now = std::chrono::system_clock::now();
@@ -65,9 +116,7 @@ void write(std::string_view level, std::string_view event, std::initializer_list
         append_value(line, field.value);
     }
     line += '\n';
-    std::lock_guard lock(output_mutex);
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fflush(stderr);
+    Output::output().add(line, level != "info");
 }
 
 }  // namespace
@@ -82,5 +131,6 @@ void error(std::string_view event, std::initializer_list<Field> fields) {
     write("error", event, fields);
 }
 void set_quiet(bool quiet) { quiet_mode = quiet; }
+void flush() { Output::output().flush(); }
 
 }  // namespace logs

@@ -8,7 +8,7 @@ std::size_t size_of(const std::string& key, const std::string& answer) {
 }
 }  // namespace
 
-std::string AnswerCache::get(const std::string& version, const std::string& key,
+std::shared_ptr<const std::string> AnswerCache::get(const std::string& version, const std::string& key,
                              const std::function<std::string()>& compute) {
     std::shared_ptr<const std::string> kept;
     {
@@ -22,14 +22,14 @@ std::string AnswerCache::get(const std::string& version, const std::string& key,
             kept = found->second->answer;
         }
     }
-    if (kept) return *kept;
+    if (kept) return kept;
 
     // Computed outside the lock. The version was read before the data, so an answer computed
     // while the data moved on is at least as new as its version says.
     auto answer = std::make_shared<const std::string>(compute());
     std::lock_guard lock(mutex_);
     if (version != version_ || size_of(key, *answer) > budget_ || by_key_.count(key)) {
-        return *answer;
+        return answer;
     }
     recent_.push_front({key, answer});
     by_key_.emplace(key, recent_.begin());
@@ -39,7 +39,7 @@ std::string AnswerCache::get(const std::string& version, const std::string& key,
         by_key_.erase(recent_.back().key);
         recent_.pop_back();
     }
-    return *answer;
+    return answer;
 }
 
 std::size_t AnswerCache::bytes() const {

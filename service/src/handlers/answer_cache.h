@@ -16,8 +16,9 @@ class AnswerCache {
   public:
     explicit AnswerCache(std::size_t budget_bytes) : budget_(budget_bytes) {}
 
-    // The answer kept for key, or compute's, kept when it fits the budget.
-    std::string get(const std::string& version, const std::string& key,
+    // The answer kept for key, or compute's, kept when it fits the budget. Shared, so that
+    // sending a kept answer copies nothing.
+    std::shared_ptr<const std::string> get(const std::string& version, const std::string& key,
                     const std::function<std::string()>& compute);
 
     std::size_t bytes() const;  // of the keys and answers kept

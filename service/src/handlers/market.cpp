@@ -98,7 +98,7 @@ Response stock_list(ServiceContext& context, Versioned<std::string>& cache,
         return server::json_reply(body);
     }
     // New bars move the end without changing the universe, so both key the cached answer.
-    return server::json_text_reply(*cache.get(version + "/" + end, [&] {
+    return server::json_text_reply(cache.get(version + "/" + end, [&] {
         ordered_json stocks = ordered_json::array();
         for (const auto& stock : context.store.market->all_stocks()) {
             stocks.push_back(
@@ -116,7 +116,7 @@ Response stock_list(ServiceContext& context, Versioned<std::string>& cache,
 Response strong_list(ServiceContext& context, Versioned<std::string>& cache) {
     const auto latest = context.store.market->latest_bar_date();
     if (!latest) return server::failure_reply("暂无行情数据");
-    return server::json_text_reply(*cache.get(context.store.market->market_version(), [&] {
+    return server::json_text_reply(cache.get(context.store.market->market_version(), [&] {
         const auto week = market::strong_week(*latest);
         ordered_json stocks = ordered_json::array();
         const auto closes =

@@ -4,11 +4,13 @@
 
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
 #include <chrono>
 
 #include "core/log.h"
 #include "server/dispatch.h"
+#include "server/response_head.h"
 
 namespace server {
 
@@ -44,6 +46,16 @@ Method method_of(http::verb verb) {
         default:
             return Method::other;
     }
+}
+
+// "0.052": three decimals by integer arithmetic, as this runs for every request.
+std::string milliseconds_since(std::chrono::steady_clock::time_point started) {
+    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
+                            std::chrono::steady_clock::now() - started)
+                            .count();
+    std::string fraction = std::to_string(1000 + micros % 1000);
+    fraction[0] = '.';
+    return std::to_string(micros / 1000) + fraction;
 }
 
 }  // namespace
@@ -156,7 +168,7 @@ void HttpSession::upgrade() {
     if (!read_target(request, view(head.target()))) {
         return send(transport_failure_reply(400, "请求地址无效"), false);
     }
-    request.fields = Fields::from_map(request.query);
+    request.fields = Fields::from_map(std::move(request.query));
     auto decision = (*handler)(request);
     if (decision.refusal) return send(std::move(*decision.refusal), false);
     upgraded_ = true;
@@ -188,7 +200,7 @@ void HttpSession::answer() {
     if (request->method == Method::post) {
         read_body(*request, view(message[http::field::content_type]), message.body());
     } else {
-        request->fields = Fields::from_map(request->query);
+        request->fields = Fields::from_map(std::move(request->query));
     }
     if (request->method == Method::post && route_->post_is_slow) {
         net::post(context_.router.slow_work(), [self = shared_from_this(), request, started] {
@@ -205,35 +217,29 @@ void HttpSession::answer() {
 void HttpSession::respond(std::chrono::steady_clock::time_point started, const Request& request,
                           Response response) {
     const auto& message = parser_->get();
-    const double ms =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
-            .count();
     logs::info("request", {{"method", std::string(view(message.method_string()))},
                            {"path", request.path},
                            {"status", std::to_string(response.status)},
-                           {"ms", std::to_string(ms).substr(0, 6)}});
+                           {"ms", milliseconds_since(started)}});
     send(std::move(response), message.keep_alive());
 }
 
 void HttpSession::send(Response response, bool keep_alive) {
     context_.cors.decorate(response, origin_);
-    auto message = std::make_shared<http::response<http::string_body>>(
-        static_cast<http::status>(response.status), 11);
-    message->set(http::field::server, "chengyue-service");
-    if (!response.content_type.empty())
-        message->set(http::field::content_type, response.content_type);
-    message->set(http::field::cache_control, "no-store");
-    for (const auto& [name, value] : response.headers) message->insert(name, value);
-    message->body() = std::move(response.body);
-    message->keep_alive(keep_alive && !context_.stopping);
-    message->prepare_payload();
-    const bool keep = message->keep_alive();
-    http::async_write(stream_, *message,
-                      [self = shared_from_this(), message, keep](
-                          beast::error_code ec, std::size_t) { self->on_written(ec, keep); });
+    const bool keep = keep_alive && !context_.stopping;
+    write_head(head_, response, keep);
+    body_ = std::move(response.body);
+    const auto body = body_.view();
+    const std::array<net::const_buffer, 2> buffers{net::buffer(head_),
+                                                   net::buffer(body.data(), body.size())};
+    net::async_write(stream_, buffers,
+                     [self = shared_from_this(), keep](beast::error_code ec, std::size_t) {
+                         self->on_written(ec, keep);
+                     });
 }
 
 void HttpSession::on_written(beast::error_code ec, bool keep_alive) {
+    body_ = {};
     release_request();
     if (ec) return close();
     if (!keep_alive) return linger_close();

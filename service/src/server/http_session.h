@@ -75,6 +75,8 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     bool busy_ = false;
     bool upgraded_ = false;  // the stream belongs to a WebSocket session now
     std::array<char, 8192> scratch_{};
+    std::string head_;  // of the answer being written; its capacity is kept for the next
+    Body body_;         // held until written
     const ServerContext& context_;
     std::unique_ptr<netlimits::ConnectionSlot> slot_;
 };

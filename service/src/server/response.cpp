@@ -24,7 +24,7 @@ Response json_reply(const nlohmann::ordered_json& body, unsigned status) {
     return response;
 }
 
-Response json_text_reply(std::string body) {
+Response json_text_reply(Body body) {
     Response response;
     response.body = std::move(body);
     return response;

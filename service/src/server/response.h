@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -8,10 +9,23 @@
 
 namespace server {
 
+// The bytes of an answer: its own, or shared with a cache so that a kept answer goes out uncopied.
+class Body {
+  public:
+    Body() = default;
+    Body(std::string text) : text_(std::make_shared<const std::string>(std::move(text))) {}
+    Body(const char* text) : Body(std::string(text)) {}
+    Body(std::shared_ptr<const std::string> shared) : text_(std::move(shared)) {}
+    std::string_view view() const { return text_ ? std::string_view(*text_) : std::string_view(); }
+
+  private:
+    std::shared_ptr<const std::string> text_;
+};
+
 struct Response {
     unsigned status = 200;
     std::string content_type = "application/json; charset=utf-8";
-    std::string body;
+    Body body;
     std::vector<std::pair<std::string, std::string>> headers;
 };
 
@@ -21,7 +35,7 @@ std::string to_json_text(const nlohmann::ordered_json& value);
 
 Response json_reply(const nlohmann::json& body, unsigned status = 200);
 Response json_reply(const nlohmann::ordered_json& body, unsigned status = 200);
-Response json_text_reply(std::string body);
+Response json_text_reply(Body body);
 // A logical failure: status 200 and a body that fails every success test the client applies
 // (success true, code 0 or 200, status "success").
 Response failure_reply(std::string_view message);

@@ -8,7 +8,9 @@ namespace {
 constexpr const char* kDataVersion = "PRAGMA data_version";
 }  // namespace
 
-MarketVersions::MarketVersions(const std::filesystem::path& database) : connection_(database) {}
+MarketVersions::MarketVersions(const std::filesystem::path& database,
+                               std::chrono::milliseconds recheck)
+    : connection_(database), signal_(database), recheck_(recheck) {}
 
 std::string MarketVersions::universe() {
     std::lock_guard lock(mutex_);
@@ -22,7 +24,15 @@ std::string MarketVersions::market() {
     return market_;
 }
 
+void MarketVersions::changed() { signal_.bump(); }
+
 void MarketVersions::refresh() {
+    // The signal is read before the rows: a bump that lands in between only costs one more read.
+    const auto signal = signal_.value();
+    const auto now = Clock::now();
+    if (signal && signal == signal_seen_ && now < next_recheck_) return;
+    signal_seen_ = signal;
+    next_recheck_ = now + recheck_;
     std::int64_t data_version = 0;
     {
         auto row = connection_.use(kDataVersion);

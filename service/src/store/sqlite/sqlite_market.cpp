@@ -137,6 +137,7 @@ class SqliteMarketStore final : public MarketStore {
         Transaction transaction(*db);
         merge_batch(*db, batch);
         transaction.commit();
+        versions_.changed();
     }
 
     void replace_demo_with(const std::vector<StockData>& batch) override {
@@ -145,6 +146,7 @@ class SqliteMarketStore final : public MarketStore {
         remove_demo_stocks(*db);
         merge_batch(*db, batch);
         transaction.commit();
+        versions_.changed();
     }
 
   private:
