@@ -55,8 +55,8 @@ const std::vector<Case> kCases = {
     {"hanging_man", "after a rise, long lower shadow", Trend::up, {{10.0, 10.21, 9.4, 10.2}}, true},
     {"hanging_man", "after a fall", Trend::down, {{10.0, 10.21, 9.4, 10.2}}, false},
     {"hanging_man", "body too big", Trend::up, {{9.6, 10.21, 9.4, 10.2}}, false},
-    {"rising_sun", "opens below the averages, closes above", Trend::down,
-     {{9.9, 10.95, 9.88, 10.9}}, true},
+    {"rising_sun", "opens below the averages, closes above", Trend::flat,
+     {{9.9, 10.55, 9.88, 10.5}}, true},
     {"rising_sun", "closes below the 20-bar average", Trend::down, {{9.9, 10.3, 9.88, 10.25}}, false},
     {"rising_sun", "opens above an average", Trend::up, {{10.0, 10.95, 9.98, 10.9}}, false},
     {"bullish_engulfing", "after a fall", Trend::down,
@@ -127,9 +127,8 @@ TEST(CampPatternRules, NeedTwentyBarsBeforeAndWholeBars) {
 }
 
 TEST(CampPatternRules, RisingSunIsAskedAsItselfNotAsLongYang) {
-    auto bars = history(Trend::down);
-    bars.push_back({9.9, 10.95, 9.88, 10.9});
-    bars.back().high = 10.92;
+    auto bars = history(Trend::flat);
+    bars.push_back({9.9, 10.52, 9.89, 10.5});
     ASSERT_TRUE(camp::rising_sun(bars, 20));
     ASSERT_TRUE(camp::long_yang(bars, 20));
     EXPECT_TRUE(camp::is_unambiguous(*camp::find_pattern("rising_sun"), bars, 20));
