@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "camp/rounding.h"
 #include "core/dates.h"
 
 namespace camp {
@@ -10,8 +11,6 @@ namespace camp {
 namespace {
 
 using nlohmann::json;
-
-double round2(double value) { return std::round(value * 100) / 100; }
 
 json bar_json(const StockSeries& series, std::size_t i) {
     const Candle& c = series.candles[i];

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "camp/rounding.h"
+
 namespace camp {
 
 namespace {
@@ -15,8 +17,6 @@ using nlohmann::json;
 
 constexpr double kRatioCap = 10;
 constexpr double kPositionGoal = 55;  // the middle of the 40–70 % band the camp recommends
-
-double round2(double value) { return std::round(value * 100) / 100; }
 
 // A number, or text that reads as one; missing reads as `missing`, anything else as nothing.
 std::optional<double> decimal(const json& record, const char* name, std::optional<double> missing) {

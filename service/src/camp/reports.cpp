@@ -6,6 +6,7 @@
 
 #include "camp/lifecycle.h"
 #include "camp/patterns/patterns.h"
+#include "camp/rounding.h"
 
 namespace camp {
 
@@ -13,7 +14,6 @@ namespace {
 
 using nlohmann::json;
 
-double round2(double value) { return std::round(value * 100) / 100; }
 double percent(double part, double whole) { return whole > 0 ? round2(part / whole * 100) : 0; }
 
 // Right answers by kind and by pattern, and the trading figures, of a set of scored segments.

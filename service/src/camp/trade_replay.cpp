@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "camp/rounding.h"
 #include "core/dates.h"
 
 namespace camp {
@@ -14,8 +15,6 @@ using nlohmann::json;
 constexpr double kScorePerProfit = 2;
 constexpr double kMaxScore = 10;
 constexpr double kNoLoss = 999;
-
-double round2(double value) { return std::round(value * 100) / 100; }
 
 bool known_ratio(double ratio) {
     return ratio == 1 || ratio == 0.75 || ratio == 0.5 || ratio == 0.25;
