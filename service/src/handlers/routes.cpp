@@ -12,6 +12,7 @@
 #include "handlers/login_flow.h"
 #include "handlers/market.h"
 #include "handlers/points.h"
+#include "handlers/races.h"
 #include "handlers/records.h"
 #include "handlers/reports.h"
 #include "handlers/settings.h"
@@ -42,6 +43,7 @@ server::Router make_router(ServiceContext& context) {
     add_activity_routes(router, context);
     add_battle_routes(router, context);
     add_camp_routes(router, context);
+    add_race_routes(router, context);
     return router;
 }
 

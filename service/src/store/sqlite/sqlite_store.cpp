@@ -46,6 +46,7 @@ Store open_sqlite_store(const std::filesystem::path& path) {
     store.activities = sqlite::make_activity_store(pool);
     store.battles = sqlite::make_battle_store(pool);
     store.camps = sqlite::make_camp_store(pool);
+    store.races = sqlite::make_race_store(pool);
     return store;
 }
 
