@@ -1,8 +1,10 @@
 // The camp hub on the real service: a new user opens a camp, the initialisation stores the plans
 // on the service, and the hub shows day 1 from them; the guide explains the patterns; the history
-// page lists no camp while the first one runs.
+// page lists no camp while the first one runs, and lists it once its week has passed.
 import { test, before, after } from 'node:test'
 import assert from 'node:assert/strict'
+import { spawnSync } from 'node:child_process'
+import { join } from 'node:path'
 import { artifactPath, logIn, openClientPage, openRoute, readClientStorage, startStack, until } from './harness.mjs'
 
 let stack, serve, browser, page
@@ -99,4 +101,40 @@ test('the history page lists no camp while the first one runs and leads back to 
   await page.getByRole('button', { name: '开始第一个特训营' }).click()
   await page.waitForURL(/#\/pages\/instructor\/instructor/)
   await page.getByText('🔥 特训营进行中').waitFor()
+})
+
+// The China calendar date `days` before today, as the service stores camp start dates.
+function chinaDateBefore(days) {
+  const date = new Date(Date.now() + 8 * 3600_000 - days * 86400_000)
+  return Number(date.toISOString().slice(0, 10).replaceAll('-', ''))
+}
+
+test('a camp whose week has passed unfinished is listed with its daily and final reports', async () => {
+  // Nothing in the client can move the calendar: the camp's start goes back ten days in the store.
+  const moved = spawnSync('sqlite3', ['-cmd', '.timeout 10000', join(stack.service.dir, 'service.db'), `UPDATE camps SET start_date = ${chinaDateBefore(10)}`], {
+    encoding: 'utf8',
+  })
+  assert.equal(moved.status, 0, moved.stderr)
+  const status = await campCall('camp_status', {})
+  assert.equal(status.data.status, 'expired')
+
+  await openRoute(page, serve, 'pages/instructor/camp/camp_history/camp_history')
+  const camp = page.getByTestId('history-camp')
+  await camp.waitFor()
+  assert.equal(await camp.count(), 1)
+  await camp.getByText('第1期特训营').waitFor()
+  await camp.getByText(`ID: ${status.data.sessionId}`).waitFor()
+  await page.getByText('共 1 期特训营 · 继续努力提升交易技能').waitFor()
+  await page.screenshot({ path: artifactPath('camp-history.png'), fullPage: true })
+
+  await camp.getByRole('button', { name: '📅 查看每日报告' }).click()
+  await page.getByText('第1期特训营 · 每日报告').waitFor()
+  await page.getByRole('button', { name: /第3天\s*预测训练/ }).click()
+  await page.waitForURL(/#\/pages\/instructor\/camp\/evaluation\/evaluation\?/)
+  const query = new URLSearchParams(page.url().split('?')[1])
+  assert.deepEqual([query.get('sessionId'), query.get('dayNumber'), query.get('type')], [status.data.sessionId, '3', 'daily'])
+
+  // With the week gone the hub offers a new camp again.
+  await openRoute(page, serve, 'pages/instructor/instructor')
+  await page.getByTestId('start-camp').waitFor()
 })
