@@ -65,7 +65,7 @@ const rows: Row[] = [
   ['pages/act/act_detail/act_detail', '活动详情', { load: () => import('../../pages/act/act_detail/act_detail.vue') }],
   ['pages/disclaimer/disclaimer', '免责声明', { load: () => import('../../pages/disclaimer/disclaimer.vue') }],
   ['pages/s/s_webview/s_webview', '攻略详情', { load: () => import('../../pages/s/s_webview/s_webview.vue') }],
-  ['pages/instructor/camp/training/training', '训练营'],
+  ['pages/instructor/camp/training/training', '训练营', { load: () => import('../../pages/instructor/camp/training/training.vue') }],
   ['pages/instructor/camp/evaluation/evaluation', '评估'],
   ['pages/instructor/camp/camp_history/camp_history', '训练营历史'],
   ['pages/instructor/camp/guide/guide', '指南'],
