@@ -66,7 +66,7 @@ const rows: Row[] = [
   ['pages/disclaimer/disclaimer', '免责声明', { load: () => import('../../pages/disclaimer/disclaimer.vue') }],
   ['pages/s/s_webview/s_webview', '攻略详情', { load: () => import('../../pages/s/s_webview/s_webview.vue') }],
   ['pages/instructor/camp/training/training', '训练营', { load: () => import('../../pages/instructor/camp/training/training.vue') }],
-  ['pages/instructor/camp/evaluation/evaluation', '评估'],
+  ['pages/instructor/camp/evaluation/evaluation', '评估', { load: () => import('../../pages/instructor/camp/evaluation/evaluation.vue') }],
   ['pages/instructor/camp/camp_history/camp_history', '训练营历史'],
   ['pages/instructor/camp/guide/guide', '指南'],
   ['pages/m/settings/settings', '设置', { load: () => import('../../pages/m/settings/settings.vue') }],
