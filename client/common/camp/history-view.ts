@@ -18,19 +18,19 @@ const text = (value: unknown): string => (value === undefined || value === null 
 /** A list of history camps from an answer; anything that is not a list reads as empty. */
 export function readHistoryCamps(list: unknown): HistoryCamp[] {
   if (!Array.isArray(list)) return []
-  return list
-    .filter((c) => c && typeof c === 'object')
-    .map((c, i) => ({
-      index: toNumber(c.index, list.length - i),
-      campName: text(c.campName),
-      sessionId: text(c.sessionId),
-      period: text(c.period),
-      level: text(c.level),
-      levelText: text(c.levelText),
-      startDate: text(c.startDate),
-      completionRate: toNumber(c.completionRate, 0),
-      overallScore: toNumber(c.overallScore, 0),
-    }))
+  const camps = list.filter((c) => c && typeof c === 'object')
+  // Newest first: a camp without an index counts down from the number of camps.
+  return camps.map((c, i) => ({
+    index: toNumber(c.index, camps.length - i),
+    campName: text(c.campName),
+    sessionId: text(c.sessionId),
+    period: text(c.period),
+    level: text(c.level),
+    levelText: text(c.levelText),
+    startDate: text(c.startDate),
+    completionRate: toNumber(c.completionRate, 0),
+    overallScore: toNumber(c.overallScore, 0),
+  }))
 }
 
 /** The label of each camp day in the daily report list. */
