@@ -65,7 +65,8 @@ async function send(entry: PendingSubmission): Promise<boolean> {
   return true
 }
 
-/** Sends whatever the account still has waiting, one after the other. */
+/** Sends whatever the account still has waiting, one after the other, once the sends under way have ended. */
 export async function retryPending(owner: string): Promise<void> {
+  await Promise.allSettled([...sending.values()])
   for (const entry of readPending().filter((p) => p.owner === owner)) await sendPending(entry)
 }

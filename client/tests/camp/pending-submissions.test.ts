@@ -39,4 +39,15 @@ describe('kept day submissions', () => {
     expect(calls.map((c) => c.body?.dayNumber)).toEqual([1, 2])
     expect(readPending().map((p) => p.owner)).toEqual(['u2'])
   })
+
+  it('a retry asked while a send fails sends the day again after it', async () => {
+    let failed = false
+    const { calls } = fakeService(() => (failed ? { body: { code: 0, data: {} } } : ((failed = true), new Error('offline'))))
+    keepPending(entry('u1'))
+    const first = sendPending(entry('u1'))
+    await retryPending('u1')
+    expect(await first).toBe(false)
+    expect(calls).toHaveLength(2)
+    expect(readPending()).toEqual([])
+  })
 })
