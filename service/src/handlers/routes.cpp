@@ -3,6 +3,7 @@
 #include "handlers/accounts.h"
 #include "handlers/activities.h"
 #include "handlers/battles.h"
+#include "handlers/camp.h"
 #include "handlers/content.h"
 #include "handlers/feedback.h"
 #include "handlers/identity.h"
@@ -38,6 +39,7 @@ server::Router make_router(ServiceContext& context) {
     add_feedback_routes(router, context);
     add_activity_routes(router, context);
     add_battle_routes(router, context);
+    add_camp_routes(router, context);
     return router;
 }
 

@@ -145,4 +145,25 @@ struct PostedRecords {
     std::string opponent_record;
 };
 
+// A seven-day camp: who opened it, when, and what the user's analysis and plans were.
+struct CampRecord {
+    std::string session_id;
+    std::int64_t user_id = 0;
+    int start_date = 0;        // China calendar, YYYYMMDD
+    std::string baseline;      // JSON text; "" before the analysis is saved
+    std::string plans;         // JSON list text; "" before the analysis is saved
+    std::int64_t created_at = 0;
+};
+
+// One camp day: the exercises as issued (with their answer key) and, once submitted, the
+// service's own scoring of the answers.
+struct CampDay {
+    int day = 0;
+    std::string mode;
+    std::string segments;  // JSON list text
+    std::string scored;    // JSON text; "" until submitted
+    double score = 0;
+    std::int64_t submitted_at = 0;
+};
+
 }  // namespace store

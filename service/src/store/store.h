@@ -146,6 +146,28 @@ class BattleStore {
                                                         std::string_view openid) = 0;
 };
 
+class CampStore {
+  public:
+    struct Opening {
+        bool created = false;
+        std::string session_id;  // the new camp, or the live one that stopped it
+    };
+    virtual ~CampStore() = default;
+    // One transaction: creates the camp unless the user has a live one, that is one started on or
+    // after `live_since` with fewer than seven submitted days.
+    virtual Opening open_camp(const CampRecord& camp, int live_since) = 0;
+    virtual std::optional<CampRecord> find_camp(std::string_view session_id) = 0;
+    virtual std::vector<CampRecord> camps_of(std::int64_t user_id) = 0;  // newest first
+    virtual void save_analysis(std::string_view session_id, std::string_view baseline,
+                               std::string_view plans) = 0;
+    virtual std::vector<CampDay> days(std::string_view session_id) = 0;  // by day
+    // Keeps the first issue of a day: a second one changes nothing. The day as stored.
+    virtual CampDay issue_day(std::string_view session_id, const CampDay& day) = 0;
+    // Scores an issued day once: false when it was already submitted (nothing changes).
+    virtual bool submit_day(std::string_view session_id, int day, std::string_view scored,
+                            double score, std::int64_t now) = 0;
+};
+
 struct Store {
     std::unique_ptr<AccountStore> accounts;
     std::unique_ptr<RecordStore> records;
@@ -156,6 +178,7 @@ struct Store {
     std::shared_ptr<ledger::Ledger> ledger;  // points: see ledger/ledger.h
     std::shared_ptr<ledger::Invites> invites;
     std::unique_ptr<BattleStore> battles;
+    std::unique_ptr<CampStore> camps;
 };
 
 // Opens (creating when missing) the SQLite database and brings its schema up to date.

@@ -197,6 +197,26 @@ CREATE TABLE IF NOT EXISTS battle_records (
     PRIMARY KEY (pkid, openid));
 )sql";
 
+constexpr const char* kCampsSchema = R"sql(
+CREATE TABLE IF NOT EXISTS camps (
+    session_id TEXT PRIMARY KEY,
+    user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+    start_date INTEGER NOT NULL,
+    baseline TEXT NOT NULL DEFAULT '',
+    plans TEXT NOT NULL DEFAULT '',
+    created_at INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS camps_of_user ON camps (user_id, created_at);
+CREATE TABLE IF NOT EXISTS camp_days (
+    session_id TEXT NOT NULL REFERENCES camps(session_id) ON DELETE CASCADE,
+    day INTEGER NOT NULL,
+    mode TEXT NOT NULL,
+    segments TEXT NOT NULL,
+    scored TEXT NOT NULL DEFAULT '',
+    score REAL NOT NULL DEFAULT 0,
+    submitted_at INTEGER NOT NULL DEFAULT 0,
+    PRIMARY KEY (session_id, day));
+)sql";
+
 constexpr const char* kInsertMeta = "INSERT INTO meta (key, value) VALUES (?, ?)";
 
 void seed_meta(Connection& connection) {
@@ -216,7 +236,7 @@ int schema_version(Connection& connection) {
 void migrate(Connection& connection) {
     if (sodium_init() < 0) throw StoreError("libsodium failed to start");
     using Step = void (*)(Connection&);
-    static constexpr std::array<Step, 7> kSteps = {
+    static constexpr std::array<Step, 8> kSteps = {
         [](Connection& c) {
             c.exec(kAccountsSchema);
             c.exec(kMarketSchema);
@@ -230,6 +250,7 @@ void migrate(Connection& connection) {
         [](Connection& c) { c.exec(kPointsSchema); },
         [](Connection& c) { c.exec(kActivitiesSchema); },
         [](Connection& c) { c.exec(kBattlesSchema); },
+        [](Connection& c) { c.exec(kCampsSchema); },
     };
     for (int version = schema_version(connection); version < int(kSteps.size()); ++version) {
         Transaction transaction(connection);
