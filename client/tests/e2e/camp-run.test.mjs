@@ -3,7 +3,7 @@
 // and the daily report shows the service's own scoring of the answers given.
 import { test, before, after } from 'node:test'
 import assert from 'node:assert/strict'
-import { artifactPath, logIn, openClientPage, readClientStorage, startStack } from './harness.mjs'
+import { artifactPath, campCall, logIn, openClientPage, readClientStorage, startStack } from './harness.mjs'
 
 let stack, serve, browser, page
 const stamp = Date.now() % 1_000_000
@@ -17,21 +17,6 @@ before(async () => {
 })
 
 after(() => stack?.stop())
-
-async function campCall(action, body) {
-  const user = await readClientStorage(page, 'userInfo')
-  return page.evaluate(
-    async ([a, b, token]) => {
-      const response = await fetch(`http://127.0.0.1:8780/instructor/index.php?action=${a}`, {
-        method: 'POST',
-        headers: { 'content-type': 'application/json', 'X-Session-Token': token },
-        body: JSON.stringify(b),
-      })
-      return response.json()
-    },
-    [action, { userid: user.userid, ...body }, user.session_token],
-  )
-}
 
 async function openCamp() {
   await page.getByRole('button', { name: '特训' }).click()
@@ -81,13 +66,13 @@ test('day 1: eleven recognition answers, a submission sent again, and the servic
 
   // The service scored the answers itself: 7 of 11 right.
   const query = new URLSearchParams(page.url().split('?')[1])
-  const report = await campCall('get_report', { type: 'daily', sessionId: query.get('sessionId'), day: 1 })
+  const report = await campCall(page, 'get_report', { type: 'daily', sessionId: query.get('sessionId'), day: 1 })
   assert.equal(report.code, 0)
   const daily = (report.data.report ?? report.data).dailyTraining
   assert.equal(daily.totalScore, 70)
   assert.equal(Number(daily.accuracy), 63.64)
   assert.equal(accuracy, '63.64%')
 
-  const status = await campCall('camp_status', {})
+  const status = await campCall(page, 'camp_status', {})
   assert.deepEqual([status.data.completedDays, status.data.todayStatus], [1, 'completed'])
 })
