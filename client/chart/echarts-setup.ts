@@ -6,7 +6,9 @@ import { BarChart, CandlestickChart, LineChart } from 'echarts/charts'
 import {
   AxisPointerComponent,
   DataZoomInsideComponent,
+  DataZoomSliderComponent,
   GridComponent,
+  MarkAreaComponent,
   MarkPointComponent,
   TitleComponent,
   ToolboxComponent,
@@ -25,6 +27,8 @@ use([
   AxisPointerComponent,
   TooltipComponent,
   DataZoomInsideComponent,
+  DataZoomSliderComponent,
+  MarkAreaComponent,
   ToolboxComponent,
   MarkPointComponent,
   TitleComponent,

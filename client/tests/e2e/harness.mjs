@@ -261,3 +261,19 @@ export async function openRoute(page, serve, route) {
   await page.goto(`${serve.origin}/index.html#/${route}`)
   await page.reload()
 }
+
+/** A camp call ("instructor/index.php") with the signed-in user's own session and `userid`. */
+export async function campCall(page, action, body = {}) {
+  const user = await readClientStorage(page, 'userInfo')
+  return page.evaluate(
+    async ([a, b, token]) => {
+      const response = await fetch(`http://127.0.0.1:8780/instructor/index.php?action=${a}`, {
+        method: 'POST',
+        headers: { 'content-type': 'application/json', 'X-Session-Token': token },
+        body: JSON.stringify(b),
+      })
+      return response.json()
+    },
+    [action, { userid: user.userid, ...body }, user.session_token],
+  )
+}
