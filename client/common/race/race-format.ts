@@ -9,9 +9,6 @@ export function raceRate(value: unknown): string {
   return `${n >= 0 ? '+' : ''}${fixed2(n)}%`
 }
 
-/** An amount in units of 10,000 with two decimals; "0.00" when missing. */
-export const raceWan = (value: unknown): string => fixed2(toNumber(value) / 10000)
-
 /** Whole seconds as mm:ss (negative counts as zero). */
 export function formatClock(seconds: number): string {
   const s = Math.max(0, Math.floor(seconds))

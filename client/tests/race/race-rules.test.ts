@@ -2,7 +2,7 @@
 // the clocks, the result page and the finish frame.
 import { describe, expect, it } from 'vitest'
 import { finishFrame } from '../../common/race/race-finish'
-import { dashedDate, endedAtText, entryText, formatClock, medal, raceRate, raceWan, roomStatusText, startTimeText } from '../../common/race/race-format'
+import { dashedDate, endedAtText, entryText, formatClock, medal, raceRate, roomStatusText, startTimeText } from '../../common/race/race-format'
 import { raceDeadline, raceLimitMs, secondsLeft, waitingLine } from '../../common/race/race-clock'
 import { readRaceReply } from '../../common/race/race-reply'
 import { emptyList, refreshesList, roomNumber, takePage } from '../../common/race/hall-list'
@@ -10,6 +10,7 @@ import { chooseStock, createFields, defaultRoomForm, formRefusal, setEnterType, 
 import { newMembersText, roomBar, statusChange, type RaceMember } from '../../common/race/room-watch'
 import { finishedCount, ownPlace, pollDelayMs, progressPercent, rowStatus, sortRanking } from '../../common/race/result-view'
 import type { Transaction } from '../../common/record-types'
+import { raceBubbleText, readPlayers } from '../../common/race/race-chat'
 
 describe('race replies', () => {
   it.each([
@@ -47,7 +48,6 @@ describe('race formats', () => {
   ])('ended at %j', (value, text) => expect(endedAtText(value)).toBe(text))
 
   it('shows money, statuses, tickets, medals and dates', () => {
-    expect([raceWan(undefined), raceWan(500000)]).toEqual(['0.00', '50.00'])
     expect([roomStatusText(0), roomStatusText(4), roomStatusText(3)]).toEqual(['筹备中', '已解散', '未知'])
     expect([entryText({ enter_type: 2, entry_points: 20 }), entryText({ enter_type: 1, entry_points: 20 })]).toEqual(['🎫 20 积分', '🎫 免费'])
     expect([medal(1), medal(3), medal(4), medal(0)]).toEqual(['🥇', '🥉', '4', '-'])
@@ -213,5 +213,24 @@ describe('finish frame', () => {
       trades: [{ action: 'buy', date: '20240103', shares: 300 }, { action: 'sell', date: '20240105', shares: 300 }],
       last_date: '20240108',
     })
+  })
+})
+
+describe('race chat and players', () => {
+  it.each([
+    [{ type: 'danmaku', senderNick: '乙', text: '加油！' }, '乙：加油！'],
+    [{ type: 'danmaku', text: '冲呀！' }, '对手：冲呀！'],
+    [{ type: 'danmaku', text: '' }, ''],
+    [{ type: 'gift', icon: '🌹', name: '玫瑰', points: 10 }, '对手 送来 🌹玫瑰（+10积分）'],
+    [{ type: 'error' }, ''],
+  ])('bubble %j', (frame, text) => expect(raceBubbleText(frame)).toBe(text))
+
+  it('tags the own player, bots and others', () => {
+    const players = readPlayers([{ openid: 'me', nickname: 'x' }, { openid: 'bot_1', nickname: '', isBot: true }, { openid: 'b', avatar_url: 'b.png' }], { openid: 'me', nickname: '我自己' }, 'tou.png')
+    expect(players).toEqual([
+      { openid: 'me', nickname: '我自己', avatar_url: 'tou.png', tag: '我' },
+      { openid: 'bot_1', nickname: '选手', avatar_url: 'tou.png', tag: 'AI' },
+      { openid: 'b', nickname: '选手', avatar_url: 'b.png', tag: '选手' },
+    ])
   })
 })
