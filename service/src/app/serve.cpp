@@ -8,6 +8,7 @@
 #include "core/dates.h"
 #include "core/log.h"
 #include "handlers/routes.h"
+#include "handlers/user_record.h"
 #include "market/demo_market.h"
 #include "realtime/battle_window.h"
 #include "realtime/hub.h"
@@ -60,6 +61,16 @@ int serve(const ServiceSettings& settings) {
             [&store] { return realtime::choose_window(*store.market); },
             [&store](const store::BattleResult& result) { store.battles->save_result(result); });
         context.hub = &hub;
+        if (const int ended = realtime::end_interrupted_races(*store.races, context.now()))
+            logs::info("races_interrupted", {{"count", std::to_string(ended)}});
+        hub.enable_races({store.races.get(),
+                          [&store](const store::RaceRoom& room) {
+                              return realtime::choose_race_window(*store.market, room);
+                          },
+                          [](const std::string& openid) {
+                              const auto bot = handlers::bot_profile_json(openid);
+                              return store::NewRaceMember{0, openid, bot["nickname"], bot["avatar_url"]};
+                          }});
         // Handlers read the context when called, so the public address can follow the bind.
         server::Server server(handlers::make_router(context),
                               server::CorsPolicy(settings.client_origins));

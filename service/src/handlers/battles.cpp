@@ -18,28 +18,6 @@ using server::Response;
 constexpr int kHistoryRows = 500;
 constexpr std::int64_t kInvitationSeconds = 30 * 60;
 
-// The socket's user comes from the session token in the query ("?token="): browsers cannot set
-// headers on a WebSocket, and the token is checked before the upgrade is accepted.
-server::UpgradeDecision open_socket(ServiceContext& context, const Request& request,
-                                    realtime::Endpoint endpoint) {
-    if (!context.hub) return {server::transport_failure_reply(404, "未知的接口"), {}};
-    const auto token = request.fields.text("token");
-    const auto user = token ? token_user(context, *token) : std::nullopt;
-    if (!user) return {server::transport_failure_reply(401, "请先登录"), {}};
-    const auto named = request.fields.text("openid");
-    if (named && !named->empty() && *named != user->openid) {
-        return {server::transport_failure_reply(403, "用户标识与登录不符"), {}};
-    }
-    std::string opponent(request.fields.text("opponentOpenid").value_or(""));
-    return {std::nullopt, [hub = context.hub, endpoint, openid = user->openid,
-                           opponent = std::move(opponent)](server::Upgrade upgrade) mutable {
-                auto session = std::make_shared<realtime::SocketSession>(
-                    std::move(upgrade.stream), std::move(upgrade.slot), *hub);
-                session->start(endpoint, std::move(openid), std::move(opponent),
-                               std::move(upgrade.message));
-            }};
-}
-
 Response create_invitation(ServiceContext& context, const Request& request) {
     auto caller = identify_caller(context, request);
     if (!caller.user) return caller.refusal;
@@ -164,6 +142,29 @@ Response battle_detail(ServiceContext& context, const Request& request) {
 }
 
 }  // namespace
+
+// The socket's user comes from the session token in the query ("?token="): browsers cannot set
+// headers on a WebSocket, and the token is checked before the upgrade is accepted.
+server::UpgradeDecision open_socket(ServiceContext& context, const Request& request,
+                                    realtime::Endpoint endpoint) {
+    if (!context.hub) return {server::transport_failure_reply(404, "未知的接口"), {}};
+    const auto token = request.fields.text("token");
+    const auto user = token ? token_user(context, *token) : std::nullopt;
+    if (!user) return {server::transport_failure_reply(401, "请先登录"), {}};
+    const auto named = request.fields.text("openid");
+    if (named && !named->empty() && *named != user->openid) {
+        return {server::transport_failure_reply(403, "用户标识与登录不符"), {}};
+    }
+    const auto target_field = endpoint == realtime::Endpoint::race ? "room_id" : "opponentOpenid";
+    std::string opponent(request.fields.text(target_field).value_or(""));
+    return {std::nullopt, [hub = context.hub, endpoint, openid = user->openid,
+                           opponent = std::move(opponent)](server::Upgrade upgrade) mutable {
+                auto session = std::make_shared<realtime::SocketSession>(
+                    std::move(upgrade.stream), std::move(upgrade.slot), *hub);
+                session->start(endpoint, std::move(openid), std::move(opponent),
+                               std::move(upgrade.message));
+            }};
+}
 
 void add_battle_routes(server::Router& router, ServiceContext& context) {
     router.on_upgrade("math", [&context](const Request& r) {

@@ -10,6 +10,7 @@
 #include "handlers/login_flow.h"
 #include "handlers/market.h"
 #include "handlers/points.h"
+#include "handlers/races.h"
 #include "handlers/records.h"
 #include "handlers/reports.h"
 #include "handlers/settings.h"
@@ -38,6 +39,7 @@ server::Router make_router(ServiceContext& context) {
     add_feedback_routes(router, context);
     add_activity_routes(router, context);
     add_battle_routes(router, context);
+    add_race_routes(router, context);
     return router;
 }
 

@@ -20,16 +20,26 @@ struct BattleWindow {
     int start_date = 0;      // the start bar; the battle's bars follow it
     int end_date = 0;
     BarCloses market;     // closes from new_start_date to end_date
+    std::vector<int> dates;  // of those closes
     int start_index = 0;  // of the start bar in market.closes
     int end_index = 0;    // of the last battle bar
 };
 
 // Cuts a window out of one stock's bars, the start bar given by its index in `bars`; nothing
-// when the bars do not hold the history and the 60 days.
+// when the bars do not hold the history and the `days` (a battle's 60, a race's own number).
 std::optional<BattleWindow> window_at(const store::StockSummary& stock,
-                                      const std::vector<store::DailyBar>& bars, int start);
+                                      const std::vector<store::DailyBar>& bars, int start,
+                                      int days = kBattleDays);
 
 // A random stock and start with a whole window; nothing when the market holds none.
-std::optional<BattleWindow> choose_window(store::MarketStore& market);
+std::optional<BattleWindow> choose_window(store::MarketStore& market, int days = kBattleDays);
+
+// A random start in the given stock; nothing when its bars hold no whole window.
+std::optional<BattleWindow> choose_window_in(store::MarketStore& market,
+                                             const store::StockSummary& stock, int days);
+
+// A race's window: the host's stock when one was chosen, else a random one.
+std::optional<BattleWindow> choose_race_window(store::MarketStore& market,
+                                               const store::RaceRoom& room);
 
 }  // namespace realtime

@@ -1,5 +1,6 @@
 #include "realtime/hub.h"
 
+#include <charconv>
 #include <cmath>
 
 #include "core/log.h"
@@ -43,6 +44,16 @@ void Hub::frame(ConnectionId id, std::string_view text) {
     if (it == connections_.end()) return;
     const Millis now = clock_();
     Outbox out;
+    if (it->second.endpoint == Endpoint::race) {
+        Closing closing;
+        if (races_) {
+            std::int64_t room_id = 0;
+            const auto& target = it->second.opponent;
+            std::from_chars(target.data(), target.data() + target.size(), room_id);
+            races_->frame(id, it->second.openid, room_id, *frame, now, out, closing);
+        }
+        return deliver(out, closing);
+    }
     if (it->second.endpoint == Endpoint::math) {
         on_math(id, it->second, *frame, now, out);
     } else {
@@ -168,6 +179,12 @@ void Hub::closed(ConnectionId id) {
     std::lock_guard lock(mutex_);
     const auto it = connections_.find(id);
     if (it == connections_.end()) return;
+    if (it->second.endpoint == Endpoint::race) {
+        Outbox out;
+        if (races_) races_->closed(id, clock_(), out);
+        connections_.erase(it);
+        return deliver(out);
+    }
     if (it->second.endpoint == Endpoint::math) {
         matchmaker_.leave(id);
     } else if (const auto room = rooms_.find(it->second.pkid); room != rooms_.end()) {
@@ -184,15 +201,45 @@ void Hub::tick() {
     for (auto& [pkid, room] : rooms_) room->tick(now, settings_.quit_grace, out);
     open_battles(now);
     finish_rooms();
-    deliver(out);
+    Closing closing;
+    if (races_) races_->tick(now, out, closing);
+    deliver(out, closing);
 }
 
-void Hub::deliver(const Outbox& out) {
+void Hub::enable_races(RaceHallDeps deps) {
+    std::lock_guard lock(mutex_);
+    races_ = std::make_unique<RaceHall>(std::move(deps));
+}
+
+void Hub::race_room_closed(std::int64_t room_id, std::string_view message) {
+    std::lock_guard lock(mutex_);
+    if (!races_) return;
+    Outbox out;
+    Closing closing;
+    races_->room_closed(room_id, message, out, closing);
+    deliver(out, closing);
+}
+
+void Hub::race_member_left(std::int64_t room_id, const std::string& openid) {
+    std::lock_guard lock(mutex_);
+    if (!races_) return;
+    Outbox out;
+    Closing closing;
+    races_->member_left(room_id, openid, out, closing);
+    deliver(out, closing);
+}
+
+// Frames first, then the closes: a closing socket still sends what was queued before.
+void Hub::deliver(const Outbox& out, const Closing& closing) {
     for (const auto& message : out) {
         const auto it = connections_.find(message.to);
         if (it == connections_.end()) continue;
         it->second.peer->send(
             message.frame.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    }
+    for (const auto connection : closing) {
+        if (const auto it = connections_.find(connection); it != connections_.end())
+            it->second.peer->close();
     }
 }
 

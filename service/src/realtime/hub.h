@@ -9,12 +9,14 @@
 
 #include "realtime/battle_room.h"
 #include "realtime/matching.h"
+#include "realtime/race_hall.h"
 
-// The realtime state shared by every socket: the matchmaker of "/math" and the battles of "/pk".
+// The realtime state shared by every socket: the matchmaker of "/math", the battles of "/pk"
+// and the race rooms of "/race".
 // Socket sessions hand it their frames; it answers through each connection's Peer.
 namespace realtime {
 
-enum class Endpoint { math, pk };
+enum class Endpoint { math, pk, race };
 
 // A socket as the hub sees it: send queues a text frame, close ends the connection.
 class Peer {
@@ -38,7 +40,8 @@ class Hub {
 
     Hub(HubSettings settings, Clock clock, WindowSource windows, ResultSink results);
 
-    // An authenticated socket of `openid`; on "/pk" `opponent` is the query's opponentOpenid.
+    // An authenticated socket of `openid`; on "/pk" `opponent` is the query's opponentOpenid,
+    // on "/race" the query's room_id.
     ConnectionId open(Endpoint endpoint, std::string openid, std::string opponent,
                       std::shared_ptr<Peer> peer);
     void frame(ConnectionId connection, std::string_view text);
@@ -47,6 +50,12 @@ class Hub {
     void tick();
 
     std::string create_invitation(const std::string& host);
+
+    // Races run only once the hall has its store.
+    void enable_races(RaceHallDeps deps);
+    // Calls that change a race room tell its sockets.
+    void race_room_closed(std::int64_t room_id, std::string_view message);
+    void race_member_left(std::int64_t room_id, const std::string& openid);
 
   private:
     struct Connection {
@@ -64,7 +73,7 @@ class Hub {
     void open_battles(Millis now);
     BattleRoom* room_of(const std::string& openid);
     void finish_rooms();
-    void deliver(const Outbox& out);
+    void deliver(const Outbox& out, const Closing& closing = {});
 
     HubSettings settings_;
     Clock clock_;
@@ -76,6 +85,7 @@ class Hub {
     std::map<ConnectionId, Connection> connections_;
     std::map<std::string, std::unique_ptr<BattleRoom>, std::less<>> rooms_;  // by pkid
     std::map<std::string, std::string, std::less<>> room_of_user_;           // openid → pkid
+    std::unique_ptr<RaceHall> races_;
 };
 
 }  // namespace realtime

@@ -38,32 +38,42 @@ std::string_view refusal_name(Refusal refusal) {
         case Refusal::limit_down: return "limitDown";
         case Refusal::no_lot: return "noLot";
         case Refusal::no_holding: return "noHolding";
+        case Refusal::no_cash: return "noCash";
     }
     return "none";
 }
 
 Refusal place_order(Account& account, const BarCloses& market, Side side, int bar) {
+    long shares = 0;
+    if (bar >= 0 && bar < int(market.closes.size()) && market.closes[bar] > 0) {
+        shares = side == Side::buy
+                     ? long(std::floor(account.cash / market.closes[bar] + kShareEpsilon)) / kLot * kLot
+                     : account.shares;
+    }
+    return place_sized_order(account, market, side, bar, shares);
+}
+
+Refusal place_sized_order(Account& account, const BarCloses& market, Side side, int bar,
+                          long shares) {
     if (bar < 0 || bar >= int(market.closes.size())) return Refusal::no_price;
     const double price = market.closes[bar];
     if (!(price > 0)) return Refusal::no_price;
     if (account.last_trade_bar && *account.last_trade_bar >= bar) return Refusal::same_bar;
     // The first bar of a series has no previous close and so no limit.
     const double previous = bar > 0 ? market.closes[bar - 1] : 0;
-    long shares = 0;
     if (side == Side::buy) {
         if (previous > 0 && price >= round2(previous * (1 + market.limit)))
             return Refusal::limit_up;
-        shares = long(std::floor(account.cash / price + kShareEpsilon)) / kLot * kLot;
-        if (shares < kLot) return Refusal::no_lot;
+        if (shares < kLot || shares % kLot != 0) return Refusal::no_lot;
+        if (double(shares) * price > account.cash + kShareEpsilon * price) return Refusal::no_cash;
         account.cash -= double(shares) * price;
         account.shares += shares;
     } else {
-        if (account.shares <= 0) return Refusal::no_holding;
+        if (account.shares <= 0 || shares <= 0 || shares > account.shares) return Refusal::no_holding;
         if (previous > 0 && price <= round2(previous * (1 - market.limit)))
             return Refusal::limit_down;
-        shares = account.shares;
         account.cash += double(shares) * price;
-        account.shares = 0;
+        account.shares -= shares;
     }
     account.last_trade_bar = bar;
     account.trades.push_back({side, bar, shares, price});
@@ -77,7 +87,12 @@ double net_value(const Account& account, const BarCloses& market, int bar) {
 }
 
 double return_rate(const Account& account, const BarCloses& market, int bar) {
-    return round2((net_value(account, market, bar) - kBattleFunds) / kBattleFunds * 100);
+    return return_rate(account, market, bar, kBattleFunds);
+}
+
+double return_rate(const Account& account, const BarCloses& market, int bar, double funds) {
+    if (!(funds > 0)) return 0;
+    return round2((net_value(account, market, bar) - funds) / funds * 100);
 }
 
 }  // namespace realtime

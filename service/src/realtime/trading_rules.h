@@ -19,7 +19,7 @@ double price_limit(std::string_view code, std::string_view name);
 double round2(double value);
 
 enum class Side { buy, sell };
-enum class Refusal { none, no_price, same_bar, limit_up, limit_down, no_lot, no_holding };
+enum class Refusal { none, no_price, same_bar, limit_up, limit_down, no_lot, no_holding, no_cash };
 
 std::string_view refusal_name(Refusal refusal);
 
@@ -46,10 +46,16 @@ struct BarCloses {
 // Books an order at the close of `bar` when the rules allow it; otherwise the account stays.
 Refusal place_order(Account& account, const BarCloses& market, Side side, int bar);
 
+// The race's sized order under the same bar and limit rules: a buy of whole lots within the
+// cash, or a sale of any number of the shares held.
+Refusal place_sized_order(Account& account, const BarCloses& market, Side side, int bar,
+                          long shares);
+
 // Cash plus the holding at the close of `bar`.
 double net_value(const Account& account, const BarCloses& market, int bar);
 
 // The account's true return on the opening funds at the close of `bar`, percent, two decimals.
 double return_rate(const Account& account, const BarCloses& market, int bar);
+double return_rate(const Account& account, const BarCloses& market, int bar, double funds);
 
 }  // namespace realtime

@@ -12,6 +12,7 @@
 #include "activities/streak_rules.h"
 #include "core/result.h"
 #include "ledger/ledger.h"
+#include "store/race_store.h"
 #include "store/records.h"
 
 namespace ledger {
@@ -156,6 +157,7 @@ struct Store {
     std::shared_ptr<ledger::Ledger> ledger;  // points: see ledger/ledger.h
     std::shared_ptr<ledger::Invites> invites;
     std::unique_ptr<BattleStore> battles;
+    std::unique_ptr<RaceStore> races;
 };
 
 // Opens (creating when missing) the SQLite database and brings its schema up to date.

@@ -12,8 +12,13 @@ namespace beast = boost::beast;
 namespace websocket = beast::websocket;
 
 SocketClient::SocketClient(unsigned short port, const std::string& target,
-                           const std::string& origin)
+                           const std::string& origin, const std::string& source)
     : ws_(io_) {
+    if (!source.empty()) {
+        auto& socket = beast::get_lowest_layer(ws_).socket();
+        socket.open(net::ip::tcp::v4());
+        socket.bind(net::ip::tcp::endpoint(net::ip::make_address(source), 0));
+    }
     beast::get_lowest_layer(ws_).connect(
         net::ip::tcp::endpoint(net::ip::make_address("127.0.0.1"), port));
     ws_.set_option(websocket::stream_base::decorator([origin](websocket::request_type& request) {

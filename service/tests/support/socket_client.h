@@ -14,8 +14,11 @@ namespace service_test {
 class SocketClient {
   public:
     // Connects and upgrades; open() tells whether the service accepted the socket.
+    // `source` picks the loopback address it connects from (load tools spread over several,
+    // as the service limits connections per address).
     SocketClient(unsigned short port, const std::string& target,
-                 const std::string& origin = "http://127.0.0.1:18888");
+                 const std::string& origin = "http://127.0.0.1:18888",
+                 const std::string& source = "");
     bool open() const { return open_; }
 
     void send(const nlohmann::json& frame);

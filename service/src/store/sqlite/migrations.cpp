@@ -171,6 +171,57 @@ std::string install_id() {
 }
 
 // The service's battle verdicts, and the records each player posted for display.
+constexpr const char* kRacesSchema = R"sql(
+CREATE TABLE IF NOT EXISTS race_rooms (
+    id INTEGER PRIMARY KEY,
+    room_no TEXT NOT NULL,
+    title TEXT NOT NULL,
+    notice TEXT NOT NULL,
+    type INTEGER NOT NULL,
+    init_capital INTEGER NOT NULL,
+    duration_days INTEGER NOT NULL,
+    duration_minutes INTEGER NOT NULL,
+    max_players INTEGER NOT NULL,
+    wait_minutes INTEGER NOT NULL,
+    enter_type INTEGER NOT NULL,
+    entry_points INTEGER NOT NULL,
+    stock_choice TEXT NOT NULL,
+    status INTEGER NOT NULL DEFAULT 0,
+    creator_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+    creator_openid TEXT NOT NULL,
+    creator_nickname TEXT NOT NULL,
+    created_at INTEGER NOT NULL,
+    started_at INTEGER NOT NULL DEFAULT 0,
+    ended_at INTEGER NOT NULL DEFAULT 0,
+    end_reason TEXT NOT NULL DEFAULT '',
+    stock_code TEXT NOT NULL DEFAULT '',
+    stock_name TEXT NOT NULL DEFAULT '',
+    new_start_date INTEGER NOT NULL DEFAULT 0,
+    start_date INTEGER NOT NULL DEFAULT 0,
+    end_date INTEGER NOT NULL DEFAULT 0);
+CREATE UNIQUE INDEX IF NOT EXISTS race_rooms_live_number ON race_rooms (room_no) WHERE status IN (0, 1);
+CREATE INDEX IF NOT EXISTS race_rooms_by_status ON race_rooms (status, created_at);
+CREATE TABLE IF NOT EXISTS race_members (
+    id INTEGER PRIMARY KEY,
+    room_id INTEGER NOT NULL REFERENCES race_rooms(id) ON DELETE CASCADE,
+    user_id INTEGER,
+    openid TEXT NOT NULL,
+    nickname TEXT NOT NULL,
+    avatar_url TEXT NOT NULL,
+    seat_no INTEGER NOT NULL,
+    status INTEGER NOT NULL DEFAULT 0,
+    rank INTEGER NOT NULL DEFAULT 0,
+    final_rate REAL NOT NULL DEFAULT 0,
+    finish_ts INTEGER NOT NULL DEFAULT 0,
+    reward_points INTEGER NOT NULL DEFAULT 0,
+    paid_points INTEGER NOT NULL DEFAULT 0,
+    entries INTEGER NOT NULL DEFAULT 0,
+    entry_order INTEGER NOT NULL DEFAULT 0,
+    is_bot INTEGER NOT NULL DEFAULT 0,
+    UNIQUE (room_id, openid));
+CREATE INDEX IF NOT EXISTS race_members_by_user ON race_members (user_id, room_id);
+)sql";
+
 constexpr const char* kBattlesSchema = R"sql(
 CREATE TABLE IF NOT EXISTS battles (
     pkid TEXT PRIMARY KEY,
@@ -216,7 +267,7 @@ int schema_version(Connection& connection) {
 void migrate(Connection& connection) {
     if (sodium_init() < 0) throw StoreError("libsodium failed to start");
     using Step = void (*)(Connection&);
-    static constexpr std::array<Step, 7> kSteps = {
+    static constexpr std::array<Step, 8> kSteps = {
         [](Connection& c) {
             c.exec(kAccountsSchema);
             c.exec(kMarketSchema);
@@ -230,6 +281,7 @@ void migrate(Connection& connection) {
         [](Connection& c) { c.exec(kPointsSchema); },
         [](Connection& c) { c.exec(kActivitiesSchema); },
         [](Connection& c) { c.exec(kBattlesSchema); },
+        [](Connection& c) { c.exec(kRacesSchema); },
     };
     for (int version = schema_version(connection); version < int(kSteps.size()); ++version) {
         Transaction transaction(connection);

@@ -17,5 +17,6 @@ std::unique_ptr<ContentStore> make_content_store(PoolPtr pool);
 std::unique_ptr<MarketStore> make_market_store(PoolPtr pool);
 std::unique_ptr<ActivityStore> make_activity_store(PoolPtr pool);
 std::unique_ptr<BattleStore> make_battle_store(PoolPtr pool);
+std::unique_ptr<RaceStore> make_race_store(PoolPtr pool);
 
 }  // namespace store::sqlite

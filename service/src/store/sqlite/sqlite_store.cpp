@@ -45,6 +45,7 @@ Store open_sqlite_store(const std::filesystem::path& path) {
     store.invites = std::make_shared<ledger::Invites>(pool);
     store.activities = sqlite::make_activity_store(pool);
     store.battles = sqlite::make_battle_store(pool);
+    store.races = sqlite::make_race_store(pool);
     return store;
 }
 
