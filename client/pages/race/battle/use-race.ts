@@ -377,10 +377,8 @@ export function useRace(chartHost: () => ChartHost | null): { page: RacePage; me
 
   const actions: RaceActions = {
     step,
-    open(side, anchor = null) {
-      if (side === 'buy' ? page.account.canBuy : page.account.canSell) showTradeDialog(context, side, anchor)
-      else if (side === 'sell' && page.account.stockHeld <= 0 && isTrading(page)) toast('当前无持仓')
-    },
+    // The dialogs refuse with the training rules' own texts (held nothing, traded on this bar).
+    open: (side, anchor = null) => showTradeDialog(context, side, anchor),
     pick: (fraction) => pickFraction(context, fraction),
     custom: () => tradeCustom(context),
     closeDialog: () => closeDialog(page.dialog),
