@@ -80,12 +80,12 @@ const rows: Row[] = [
   ['pages/points/rules/rules', '积分规则', { load: () => import('../../pages/points/rules/rules.vue') }],
   ['pages/points/invite_friend/invite_friend', '邀请好友得积分', { load: () => import('../../pages/points/invite_friend/invite_friend.vue') }],
   ['pages/points/bind_invite/bind_invite', '填写邀请ID', { navBackground: '#fff', load: () => import('../../pages/points/bind_invite/bind_invite.vue') }],
-  ['pages/race/hall/hall', '对战比赛', { pullDownRefresh: true }],
-  ['pages/race/create/create', '创建比赛房间'],
-  ['pages/race/room/room', '比赛房间'],
-  ['pages/race/battle/battle', '比赛中', { custom: true }],
-  ['pages/race/result/result', '比赛结果', { custom: true }],
-  ['pages/race/rules/rules', '对战比赛规则'],
+  ['pages/race/hall/hall', '对战比赛', { pullDownRefresh: true, load: () => import('../../pages/race/hall/hall.vue') }],
+  ['pages/race/create/create', '创建比赛房间', { load: () => import('../../pages/race/create/create.vue') }],
+  ['pages/race/room/room', '比赛房间', { pullDownRefresh: true, load: () => import('../../pages/race/room/room.vue') }],
+  ['pages/race/battle/battle', '比赛中', { custom: true, load: () => import('../../pages/race/battle/battle.vue') }],
+  ['pages/race/result/result', '比赛结果', { custom: true, load: () => import('../../pages/race/result/result.vue') }],
+  ['pages/race/rules/rules', '对战比赛规则', { load: () => import('../../pages/race/rules/rules.vue') }],
 ]
 
 export const PAGE_MAP: ReadonlyMap<string, PageEntry> = new Map(
