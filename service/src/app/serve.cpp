@@ -93,6 +93,7 @@ int serve(const ServiceSettings& settings) {
         server.every(std::chrono::milliseconds(500), [&hub] { hub.tick(); });
         server.run(settings.threads);
         logs::info("stopped");
+        logs::flush();
         return 0;
     } catch (const store::StoreError& error) {
         logs::error("database_failed", {{"reason", error.what()}});

@@ -8,8 +8,9 @@ std::size_t size_of(const std::string& key, const std::string& answer) {
 }
 }  // namespace
 
-std::shared_ptr<const std::string> AnswerCache::get(const std::string& version, const std::string& key,
-                             const std::function<std::string()>& compute) {
+std::shared_ptr<const std::string> AnswerCache::get(const std::string& version,
+                                                    const std::string& key,
+                                                    const std::function<std::string()>& compute) {
     std::shared_ptr<const std::string> kept;
     {
         std::lock_guard lock(mutex_);
