@@ -60,12 +60,9 @@ Replay replay(const RaceBars& bars, double funds, const std::vector<ReportedTrad
     Replay result;
     for (const auto& trade : trades) {
         const bool inside = trade.bar >= bars.first_bar && trade.bar <= bars.last_bar;
-        if (inside && realtime::place_sized_order(account, bars.market, trade.side, trade.bar,
-                                                  trade.shares) == realtime::Refusal::none) {
-            ++result.booked;
-        } else {
+        if (!inside || realtime::place_sized_order(account, bars.market, trade.side, trade.bar,
+                                                   trade.shares) != realtime::Refusal::none)
             ++result.refused;
-        }
     }
     int bar = std::clamp(valued_bar, bars.first_bar, bars.last_bar);
     if (account.last_trade_bar) bar = std::max(bar, *account.last_trade_bar);

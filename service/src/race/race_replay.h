@@ -1,6 +1,7 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <vector>
 
 #include "realtime/trading_rules.h"
@@ -17,7 +18,6 @@ struct ReportedTrade {
 
 struct Replay {
     double rate = 0;  // percent, two decimals
-    int booked = 0;
     int refused = 0;  // trades the rules did not allow (a forged or broken report)
 };
 

@@ -35,7 +35,6 @@ class RaceRoom {
     // host asked. `entered` is the number of members entered in the store.
     bool due(Millis now, int entered) const;
     void force(Outbox& out);
-    bool forced() const { return forced_; }
     // How many bots bring the present players up to two.
     int bots_needed() const;
 
