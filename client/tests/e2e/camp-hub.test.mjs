@@ -37,7 +37,7 @@ async function campCall(action, body) {
 }
 
 test('opening a camp from the hub stores seven plans and shows day 1', async () => {
-  await page.getByRole('button', { name: '特训' }).click()
+  await page.getByRole('button', { name: '特训', exact: true }).click()
   await page.getByText('7天K线形态特训营').waitFor()
   await page.getByText('💡 什么是7天特训营？').waitFor()
   await page.getByTestId('start-camp').click()
