@@ -121,7 +121,7 @@ export function campExerciseOption({ bars, pattern, patternIndex, trades = [] }:
         min: Number((lowest - span * 0.05).toFixed(4)),
         max: Number((highest + span * 0.05).toFixed(4)),
         splitLine: { lineStyle: { type: 'dashed', color: '#e0e0e0' } },
-        axisLabel: { inside: true },
+        axisLabel: { inside: true, showMinLabel: false, showMaxLabel: false },
       },
       { gridIndex: 1, min: 0, max: maxVolume * 1.2, axisLabel: { show: false }, splitLine: { show: false } },
     ],

@@ -1,6 +1,6 @@
 // The camp trading segment's own account: cash and shares, trades at the current bar's close, no fees,
 // no price limits, one buy or one sell per bar, whole lots on buying.
-import { round2 } from '../numbers'
+import { round2, toNumber } from '../numbers'
 import type { CampBar } from './camp-bars'
 import { segmentBars, type CampSegment } from './camp-segment'
 
@@ -61,25 +61,19 @@ export interface TradingState {
 
 export const RATIOS = [1, 0.75, 0.5, 0.25] as const
 
-const numberOr = (value: unknown, fallback: number): number => {
-  if (value === undefined || value === null || value === '') return fallback
-  const n = Number(value)
-  return Number.isFinite(n) ? n : fallback
-}
-
 /** The account of one trading segment: bars 0 to `tradableStartIndex` shown, the rest queued. */
 export function createTradingState(segment: CampSegment): TradingState {
   const bars = segmentBars(segment)
   const last = Math.max(0, bars.length - 1)
-  const start = Math.min(last, Math.max(0, Math.trunc(numberOr(segment.tradableStartIndex, 0))))
-  const capital = numberOr(segment.initialCapital, 200000)
+  const start = Math.min(last, Math.max(0, Math.trunc(toNumber(segment.tradableStartIndex, 0))))
+  const capital = toNumber(segment.initialCapital, 200000)
   return {
     allklineData: bars,
     klineData: bars.slice(0, start + 1),
     segmentTrainingData: bars.slice(start + 1),
     currentIndex: start,
     tradableStartIndex: start,
-    tradableEndIndex: Math.trunc(numberOr(segment.tradableEndIndex, last)),
+    tradableEndIndex: Math.trunc(toNumber(segment.tradableEndIndex, last)),
     initialCapital: capital,
     currentCapital: capital,
     stockHeld: 0,
@@ -98,8 +92,8 @@ export function createTradingState(segment: CampSegment): TradingState {
     soldToday: false,
     canBuy: true,
     canSell: false,
-    stopLossRate: numberOr(segment.rules?.stopLossRate ?? segment.stopLossRate, -5),
-    stopProfitRate: numberOr(segment.rules?.stopProfitRate ?? segment.stopProfitRate, 10),
+    stopLossRate: toNumber(segment.rules?.stopLossRate ?? segment.stopLossRate, -5),
+    stopProfitRate: toNumber(segment.rules?.stopProfitRate ?? segment.stopProfitRate, 10),
     hasPromptedStopLoss: false,
     hasPromptedStopProfit: false,
     buySellPoints: [],

@@ -1,4 +1,5 @@
 // Reading a service segment of a camp day: its kind, pattern, bars and the windows each kind shows.
+import { toNumber } from '../numbers'
 import { parseCampBars, type CampBar } from './camp-bars'
 
 export type SegmentKind = 'recognition' | 'prediction' | 'trading'
@@ -6,11 +7,7 @@ export type CampSegment = Record<string, any>
 
 const KINDS: readonly SegmentKind[] = ['recognition', 'prediction', 'trading']
 
-const whole = (value: unknown, fallback: number): number => {
-  if (value === undefined || value === null || value === '') return fallback
-  const n = Math.trunc(Number(value))
-  return Number.isFinite(n) ? n : fallback
-}
+const whole = (value: unknown, fallback: number): number => Math.trunc(toNumber(value, fallback))
 
 /** `type`, else `phase`, else recognition (an unknown kind too). */
 export function segmentKind(segment: CampSegment): SegmentKind {

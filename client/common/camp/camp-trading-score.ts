@@ -1,6 +1,6 @@
 // Scoring a finished trading segment by its return, the figures of its trades, the advice texts and
 // the assessment lines of the result card.
-import { round2 } from '../numbers'
+import { round2, toNumber } from '../numbers'
 import type { CampTrade, TradingState } from './camp-account'
 import type { CampSegment } from './camp-segment'
 
@@ -100,21 +100,16 @@ export function tradingFeedback(returnRate: number, score: number, figures: Trad
   return lines.filter(Boolean)
 }
 
-const numberOr = (value: unknown, fallback: number): number => {
-  const n = Number(value)
-  return value === undefined || value === null || value === '' || !Number.isFinite(n) ? fallback : n
-}
-
 /** The score record of a finished segment (the position already closed). */
 export function scoreTrading(state: TradingState, segment: CampSegment): TradingScore {
   const a = state.totalReturnRate
-  const score = returnScore(a, numberOr(segment.scoring?.scorePerProfit, 2), numberOr(segment.scoring?.maxScorePerTrade, 10))
+  const score = returnScore(a, toNumber(segment.scoring?.scorePerProfit, 2), toNumber(segment.scoring?.maxScorePerTrade, 10))
   const figures = tradeFigures(state.transactions)
   return {
     totalScore: score,
-    maxScore: numberOr(segment.scoring?.maxScorePerTrade, 10),
+    maxScore: toNumber(segment.scoring?.maxScorePerTrade, 10),
     userProfitRate: a,
-    amplitude: numberOr(segment.maxAmplitude, 0),
+    amplitude: toNumber(segment.maxAmplitude, 0),
     maxDrawdown: state.maxDrawdown,
     ...figures,
     feedback: tradingFeedback(a, score, figures, state.maxDrawdown),

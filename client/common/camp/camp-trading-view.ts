@@ -3,9 +3,9 @@ import { fixed2 } from '../numbers'
 import type { CampTrade, TradingState } from './camp-account'
 import { ALL_WIN, tradingAssessment, tradingVerdict, type AssessmentLine, type TradingScore, type Verdict } from './camp-trading-score'
 
-export const signedPercent = (value: number): string => `${value > 0 ? '+' : ''}${fixed2(value)}%`
+const signedPercent = (value: number): string => `${value > 0 ? '+' : ''}${fixed2(value)}%`
 const wan = (amount: number): string => `¥${fixed2(amount / 10000)}万`
-export const lots = (shares: number): number => Math.floor(shares / 100)
+const lots = (shares: number): number => Math.floor(shares / 100)
 
 export interface PanelRow {
   label: string
