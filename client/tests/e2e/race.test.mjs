@@ -115,7 +115,8 @@ async function rankingOf(page, roomId) {
   if (!page.url().includes('/pages/race/result/result')) await openRoute(page, stack.serve, `pages/race/result/result?room_id=${roomId}`)
   // Settled: the own card shows the points the service gave.
   await until(async () => (await page.getByTestId('own-reward').innerText()) !== '--', 'the settled ranking', RACE_MS)
-  return page.getByTestId('ranking-row').allInnerTexts()
+  // The own row carries "（我）" on each player's own page only.
+  return (await page.getByTestId('ranking-row').allInnerTexts()).map((row) => row.replace('（我）', ''))
 }
 
 test('three users: create, enter, force start, race to the end, one ranking and the points the service settled', { timeout: 3 * RACE_MS }, async (t) => {
