@@ -56,6 +56,12 @@ async function inWaitingArea(page) {
   await page.getByText('等待开局', { exact: true }).waitFor({ timeout: 30000 })
 }
 
+async function leaveWaitingArea(page) {
+  await page.getByRole('button', { name: '‹ 退出' }).click()
+  await page.getByRole('dialog', { name: '退出等待区' }).getByRole('button', { name: '退出' }).click()
+  await page.waitForURL((url) => !url.hash.includes('/pages/race/battle/'))
+}
+
 async function createRoom(host) {
   await openRoute(host, stack.serve, 'pages/race/hall/hall')
   await host.getByRole('button', { name: '＋ 创建房间' }).click()
@@ -109,7 +115,8 @@ async function rankingOf(page, roomId) {
   if (!page.url().includes('/pages/race/result/result')) await openRoute(page, stack.serve, `pages/race/result/result?room_id=${roomId}`)
   // Settled: the own card shows the points the service gave.
   await until(async () => (await page.getByTestId('own-reward').innerText()) !== '--', 'the settled ranking', RACE_MS)
-  return page.getByTestId('ranking-row').allInnerTexts()
+  // The own row carries "（我）" on each player's own page only.
+  return (await page.getByTestId('ranking-row').allInnerTexts()).map((row) => row.replace('（我）', ''))
 }
 
 test('three users: create, enter, force start, race to the end, one ranking and the points the service settled', { timeout: 3 * RACE_MS }, async (t) => {
@@ -120,14 +127,16 @@ test('three users: create, enter, force start, race to the end, one ranking and 
     const before = await Promise.all([host, bob, carol].map(pointsOf))
     assert.ok(before[1] >= 10 && before[2] >= 10, 'the players can pay a ticket')
 
+    // Everyone entered and present starts the race, so the host and Carol step out of the waiting
+    // area (still entered): back in it, the host starts at once without waiting for Carol.
     const { roomId, number } = await createRoom(host)
+    await leaveWaitingArea(host)
     await enterByNumber(bob, number)
     await enterByNumber(carol, number)
-    await host.getByText('已入座 3/4 人').waitFor({ timeout: 30000 })
-
-    // Carol steps out (still entered): the room waits for her until the host starts at once.
-    await carol.getByRole('button', { name: '‹ 退出' }).click()
-    await carol.getByRole('dialog', { name: '退出等待区' }).getByRole('button', { name: '退出' }).click()
+    await leaveWaitingArea(carol)
+    await openRoute(host, stack.serve, `pages/race/room/room?room_no=${number}`)
+    await host.getByRole('button', { name: '进 入 等 待 开 局' }).click()
+    await inWaitingArea(host)
     await host.getByText('已入座 2/4 人').waitFor({ timeout: 30000 })
     await host.getByRole('button', { name: /立即开局/ }).click()
     await confirmDialog(host, '立即开局')

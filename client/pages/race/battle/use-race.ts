@@ -39,7 +39,6 @@ const RESULT_WAIT_MS = 25000
 const RECHECK_MS = 1500
 const SECOND = 1000
 const FALLBACK_CAPITAL = 100000
-const RUNNING_NOTE = ' · 请勿离开本页面，退出或断线将按未完成计入成绩'
 
 type EndReason = 'done' | 'timeup' | 'lowdata'
 
@@ -472,4 +471,5 @@ export function useRace(chartHost: () => ChartHost | null): { page: RacePage; me
   return { page, me, isHost, actions }
 }
 
-export const RACE_RUNNING_NOTE = RUNNING_NOTE
+// Follows the status line while the race runs.
+export const RACE_RUNNING_NOTE = ' · 请勿离开本页面，退出或断线将按未完成计入成绩'
