@@ -10,6 +10,7 @@
 #include "service_process.h"
 #include "uploads/image_type.h"
 #include "uploads/picture_folder.h"
+#include "uploads/upload_log.h"
 
 namespace service_test {
 namespace {
@@ -60,6 +61,26 @@ TEST(PictureNames, AddressesSurviveTheClientsHttpsRewrite) {
               "https://example.org/uploads/n.png");
 }
 
+TEST(UploadQuota, ADayHoldsTwentyPicturesAndThirtyTwoMegabytes) {
+    constexpr std::int64_t kMb = 1024 * 1024;
+    const struct {
+        uploads::DayUse used;
+        std::int64_t bytes;
+        bool fits;
+    } cases[] = {
+        {{0, 0}, 8 * kMb, true},
+        {{19, 0}, 100, true},
+        {{20, 0}, 1, false},
+        {{3, 24 * kMb}, 8 * kMb, true},  // exactly the day's bytes
+        {{3, 24 * kMb}, 8 * kMb + 1, false},
+    };
+    for (const auto& c : cases) {
+        const auto refusal = uploads::quota_refusal(c.used, c.bytes);
+        EXPECT_EQ(!refusal, c.fits) << c.used.pictures << " " << c.used.bytes << " " << c.bytes;
+        if (refusal) EXPECT_TRUE(refusal->ends_with("请明天再试")) << *refusal;
+    }
+}
+
 json with(json base, const json& changes) {
     base.update(changes);
     return base;
@@ -90,7 +111,7 @@ class Uploads : public ::testing::Test {
         std::size_t count = 0;
         for (auto it = fs::directory_iterator(dir.path() / "uploads", ec);
              !ec && it != fs::directory_iterator(); ++it) {
-            ++count;
+            if (uploads::is_picture_name(it->path().filename().string())) ++count;
         }
         return count;
     }
@@ -115,6 +136,36 @@ TEST_F(Uploads, AnAvatarIsStoredServedAndKeptOnTheUserRecord) {
                                   {{"openid", user.openid}}, user.token_header());
     EXPECT_EQ(player.json()["data"]["avatar_url"], address);
     EXPECT_EQ(sign_in(service.port(), "uploader").user["avatar_url"], address);
+}
+
+TEST_F(Uploads, ANewAvatarReplacesTheOldOnesFile) {
+    const std::string first = upload("/uploadAvatar.php", kPng).json()["avatarUrl"];
+    const std::string second = upload("/uploadAvatar.php", kJpeg).json()["avatarUrl"];
+    ASSERT_NE(first, second);
+    EXPECT_EQ(fetch(first).status, 404u);
+    EXPECT_EQ(fetch(second).body, kJpeg);
+    EXPECT_EQ(stored_pictures(), 1u);
+}
+
+// Avatars and feedback pictures share the day's quota; the next user's is their own.
+TEST_F(Uploads, TheTwentyFirstPictureOfADayIsRefusedClearly) {
+    for (int i = 0; i < uploads::kPicturesPerDay; ++i) {
+        const auto path = i % 2 ? "/uploadImage.php" : "/uploadAvatar.php";
+        ASSERT_EQ(upload(path, kPng).json()["success"], true) << i;
+    }
+    const std::size_t kept = stored_pictures();
+    for (const auto path : {"/uploadImage.php", "/uploadAvatar.php"}) {
+        const auto answer = upload(path, kPng).json();
+        EXPECT_NE(answer["success"], true) << path;
+        EXPECT_EQ(answer["message"], "今日上传图片已达20张，请明天再试") << path;
+    }
+    EXPECT_EQ(stored_pictures(), kept);
+
+    const auto other = sign_up(service.port(), "other");
+    const auto answer = http_request(service.port(), "POST", "/uploadImage.php",
+                                     multipart(other.openid, kPng),
+                                     "multipart/form-data; boundary=b0und", other.token_header());
+    EXPECT_EQ(answer.json()["success"], true) << answer.body;
 }
 
 TEST_F(Uploads, PicturesOfEveryKindAreServedWithTheirOwnType) {

@@ -1,13 +1,15 @@
 // The real program in its real window (run under Xvfb): a short training run played with the
-// mouse and the keyboard, from the home page through the chart page to the summary. Where to
-// click is measured on the same client in Chromium at the window's size; the real window is
-// then driven with xdotool and checked with screenshots.
+// mouse and the keyboard, from the home page through the chart page to the summary, then the
+// records exported as CSV through the window's native save dialog. Where to click is measured on
+// the same client in Chromium at the window's size; the real window is then driven with xdotool
+// and checked with screenshots.
 import { test, before, after } from 'node:test'
+import assert from 'node:assert/strict'
 import { execFileSync, spawn } from 'node:child_process'
-import { copyFileSync, mkdtempSync, rmSync } from 'node:fs'
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
-import { artifactPath, BUILD, launchBrowser, openClientPage, startServe, startService, until } from '../e2e/harness.mjs'
+import { artifactPath, BUILD, launchBrowser, openClientPage, openRoute, startServe, startService, until, writeClientDatabase } from '../e2e/harness.mjs'
 
 const TITLE = '澄岳训练营'
 let service, shell, home, windowId
@@ -42,11 +44,16 @@ async function measure() {
       return [Math.round(box.x + box.width / 2), Math.round(box.y + box.height / 2)]
     }
     const randomCard = await centre(page.getByText('随机训练', { exact: true }))
+    const recordsTile = await centre(page.locator('.tile', { hasText: '训练次数' }))
     await page.getByText('随机训练', { exact: true }).click()
     const oneClick = await centre(page.getByRole('button', { name: /一键随机训练/ }))
     await page.getByRole('button', { name: /一键随机训练/ }).click()
     const confirm = await centre(page.getByRole('dialog', { name: '设置训练目标' }).getByRole('button', { name: '开始训练' }))
-    return { randomCard, oneClick, confirm }
+    // The records page over a book of one run, as the window's will be after the run.
+    await writeClientDatabase(page, 'allResults', { 20240105: [{ session_id: '1704000000-w0001', stockName: '股票', stockCode: '000001.SZ', totalReturnRate: 1 }] })
+    await openRoute(page, serve, 'pages/r/records/records')
+    const exportCsv = await centre(page.getByRole('button', { name: '导出CSV' }))
+    return { randomCard, recordsTile, oneClick, confirm, exportCsv }
   } finally {
     await browser.close()
     await serve.stop()
@@ -72,8 +79,11 @@ after(async () => {
   if (home) rmSync(home, { recursive: true, force: true })
 })
 
-test('a short run in the real window ends on the summary page', { skip: !process.env.DISPLAY && 'needs an X display (run under xvfb-run)' }, async () => {
-  const at = await measure()
+const NO_DISPLAY = !process.env.DISPLAY && 'needs an X display (run under xvfb-run)'
+let at
+
+test('a short run in the real window ends on the summary page', { skip: NO_DISPLAY }, async () => {
+  at = await measure()
   // The home page is painted once the training modes show.
   await until(() => meanColour(screenshot('home'), [at.randomCard[0] - 60, at.randomCard[1] - 20, 120, 40]).join() !== '255,255,255', 'the home page', 30000)
   click(at.randomCard)
@@ -105,4 +115,48 @@ test('a short run in the real window ends on the summary page', { skip: !process
     return b > 200 && r < 120 && g < 170
   }
   await until(summary, 'the summary page after the last bar', 90000)
+})
+
+const windowNamed = (name) => {
+  try {
+    return x('xdotool', 'search', '--name', `^${name}$`).split('\n')[0]
+  } catch {
+    return undefined // no such window yet
+  }
+}
+
+// After the run above: its record is in the window's own book.
+test('the records export as CSV through the native save dialog, and the file lands', { skip: NO_DISPLAY }, async () => {
+  // Back in the window's history (Alt+Left, the shell's back key) to the home page.
+  x('xdotool', 'windowfocus', '--sync', windowId)
+  for (let i = 0; i < 4; i++) {
+    key('alt+Left')
+    await new Promise((r) => setTimeout(r, 800))
+  }
+  screenshot('home-again')
+  click(at.recordsTile)
+  // The page may paint late on a busy machine: "导出CSV" is tapped until the dialog shows.
+  const dialog = await until(async () => {
+    screenshot('records')
+    click(at.exportCsv)
+    await new Promise((r) => setTimeout(r, 3000))
+    return windowNamed('另存为')
+  }, 'the native save dialog', 90000)
+  screenshot('save-dialog')
+  const folder = join(home, 'chosen')
+  mkdirSync(folder)
+  const target = join(folder, 'records.csv')
+  x('xdotool', 'windowfocus', '--sync', dialog)
+  // The name field has the focus with the suggested name; a whole path replaces it.
+  key('ctrl+a')
+  x('xdotool', 'type', '--delay', '30', target)
+  key('Return')
+
+  await until(() => existsSync(target), 'the saved file', 30000)
+  const bytes = await until(() => {
+    const read = readFileSync(target)
+    return read.length > 3 && read
+  }, 'the whole file')
+  assert.deepEqual([...bytes.subarray(0, 3)], [0xef, 0xbb, 0xbf], 'UTF-8 with BOM')
+  assert.ok(bytes.toString('utf8').split('\n').length >= 2, 'a header and the run')
 })

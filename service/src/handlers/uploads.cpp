@@ -1,8 +1,10 @@
 #include "handlers/uploads.h"
 
+#include "core/dates.h"
 #include "core/log.h"
 #include "handlers/identity.h"
 #include "uploads/picture_folder.h"
+#include "uploads/upload_log.h"
 
 namespace handlers {
 
@@ -20,8 +22,10 @@ struct Stored {
     Response refusal;
 };
 
-// The caller's one picture in field "file", checked and written under a fresh name.
-Stored store_picture(ServiceContext& context, const Request& request) {
+// The caller's one picture in field "file", checked, counted against the caller's daily quota and
+// written under a fresh name.
+Stored store_picture(ServiceContext& context, const store::UserRecord& user,
+                     uploads::UploadKind kind, const Request& request) {
     const server::UploadedFile* file = nullptr;
     for (const auto& part : request.files) {
         if (part.field != "file") continue;
@@ -34,11 +38,18 @@ Stored store_picture(ServiceContext& context, const Request& request) {
     }
     const auto type = uploads::sniff_image(file->bytes);
     if (!type) return {std::nullopt, server::failure_reply("只能上传 PNG、JPEG 或 WebP 图片")};
+    uploads::UploadLog log(context.upload_dir);
+    const std::int64_t now = context.now();
+    const auto booking =
+        log.book(user.id, kind, std::int64_t(file->bytes.size()), core::china_date_of(now), now);
+    if (!booking) return {std::nullopt, server::failure_reply(booking.error())};
     const auto name = uploads::PictureFolder(context.upload_dir).save(file->bytes, *type);
     if (!name) {
+        log.cancel(*booking);
         logs::error("picture_unsaved", {{"folder", context.upload_dir.string()}});
         return {std::nullopt, server::failure_reply("图片保存失败，请稍后再试")};
     }
+    log.name(*booking, *name);
     return {uploads::picture_address(context.public_url, *name), {}};
 }
 
@@ -50,23 +61,30 @@ Response uploaded(const std::string& address) {
     return server::json_reply(body);
 }
 
-// The avatar goes on the caller's own record at once, so other players see it too.
+// The avatar goes on the caller's own record at once, so other players see it too. The avatar it
+// replaces goes from the disk when the caller uploaded it as an avatar (a record may name
+// anyone's picture).
 Response upload_avatar(ServiceContext& context, const Request& request) {
     auto caller = identify_caller(context, request);
     if (!caller.user) return caller.refusal;
-    auto stored = store_picture(context, request);
-    if (!stored.address) return stored.refusal;
     const auto& user = *caller.user;
+    auto stored = store_picture(context, user, uploads::UploadKind::avatar, request);
+    if (!stored.address) return stored.refusal;
     context.store.accounts->update_profile(
         user.id, {user.nickname, *stored.address, user.slogan, user.stocks_json, user.train_count,
                   user.wealth});
+    const auto old = uploads::picture_name_in(user.avatar_url);
+    if (old && user.avatar_url != *stored.address &&
+        uploads::UploadLog(context.upload_dir).is_own_avatar(user.id, *old)) {
+        uploads::PictureFolder(context.upload_dir).remove(*old);
+    }
     return uploaded(*stored.address);
 }
 
 Response upload_image(ServiceContext& context, const Request& request) {
     auto caller = identify_caller(context, request);
     if (!caller.user) return caller.refusal;
-    auto stored = store_picture(context, request);
+    auto stored = store_picture(context, *caller.user, uploads::UploadKind::image, request);
     if (!stored.address) return stored.refusal;
     return uploaded(*stored.address);
 }

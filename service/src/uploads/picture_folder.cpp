@@ -93,4 +93,9 @@ bool PictureFolder::holds(std::string_view name) const {
     return is_picture_name(name) && fs::is_regular_file(folder_ / std::string(name), ec);
 }
 
+void PictureFolder::remove(std::string_view name) const {
+    std::error_code ec;
+    if (is_picture_name(name)) fs::remove(folder_ / std::string(name), ec);
+}
+
 }  // namespace uploads

@@ -36,6 +36,8 @@ class PictureFolder {
     std::optional<std::string> save(std::string_view bytes, const ImageType& type) const;
     std::optional<Picture> read(std::string_view name) const;
     bool holds(std::string_view name) const;
+    // Removes a picture this folder made; anything else is left alone.
+    void remove(std::string_view name) const;
 
   private:
     std::filesystem::path folder_;
