@@ -44,9 +44,9 @@ int make_users(const std::string& database, int count) {
     auto store = store::open_sqlite_store(database);
     const std::int64_t now = std::time(nullptr);
     for (int i = 0; i < count; ++i) {
-        const auto user = store.accounts->create_account(
-            {openid_of(i), "bench" + std::to_string(i), "unused", "对战" + std::to_string(i), "", "",
-             "[]", now});
+        const auto user =
+            store.accounts->create_account({openid_of(i), "bench" + std::to_string(i), "unused",
+                                            "对战" + std::to_string(i), "", "", "[]", now});
         if (!user) return 1;
         store.accounts->save_session(auth::secret_hash(token_of(i)), user->id, now, now + 86400);
     }
@@ -120,8 +120,9 @@ class Player : public std::enable_shared_from_this<Player> {
             if (type == "match") {
                 const auto match = frame.value("match", json::object());
                 const std::string own = openid_of(index_);
-                opponent_ = match.value("user1_openid", "") == own ? match.value("user2_openid", "")
-                                                                  : match.value("user1_openid", "");
+                opponent_ = match.value("user1_openid", "") == own
+                                ? match.value("user2_openid", "")
+                                : match.value("user1_openid", "");
                 send({{"action", "start"}, {"openid", own}, {"opponent_openid", opponent_}});
             } else if (type == "start") {
                 in_battle_ = true;
@@ -237,11 +238,14 @@ int run(unsigned short port, int pid, int players, int seconds) {
     figures.measuring = false;
     auto& lat = figures.relay_ms;
     std::sort(lat.begin(), lat.end());
-    const auto at = [&](double q) { return lat.empty() ? 0.0 : lat[std::size_t(q * double(lat.size() - 1))]; };
-    std::printf("over %d s: frames out %.0f/s, frames in %.0f/s, relayed chats %zu, relay p50 %.2f ms, "
-                "p99 %.2f ms, service RSS %ld kB (failed sockets %d)\n",
-                seconds, double(figures.frames_out) / seconds, double(figures.frames_in) / seconds,
-                lat.size(), at(0.5), at(0.99), resident_kb(pid), figures.failed);
+    const auto at = [&](double q) {
+        return lat.empty() ? 0.0 : lat[std::size_t(q * double(lat.size() - 1))];
+    };
+    std::printf(
+        "over %d s: frames out %.0f/s, frames in %.0f/s, relayed chats %zu, relay p50 %.2f ms, "
+        "p99 %.2f ms, service RSS %ld kB (failed sockets %d)\n",
+        seconds, double(figures.frames_out) / seconds, double(figures.frames_in) / seconds,
+        lat.size(), at(0.5), at(0.99), resident_kb(pid), figures.failed);
     return 0;
 }
 

@@ -146,10 +146,13 @@ TEST_F(BattleSockets, AWholeBattleReachesTheSameVerdictOnBothSides) {
     ASSERT_TRUE(alice.next_of("danmaku"));
 
     // A gift frame passes only for a gift the service took, once, with the service's points.
-    const json unpaid = {{"type", "gift"},   {"sender", bob_->openid}, {"opponentOpenid", alice_->openid},
-                         {"gift", "rose"},   {"name", "火箭"},         {"icon", "🚀"},
-                         {"points", 999}};
-    const json chat = {{"type", "danmaku"}, {"sender", bob_->openid}, {"opponentOpenid", alice_->openid},
+    const json unpaid = {
+        {"type", "gift"}, {"sender", bob_->openid}, {"opponentOpenid", alice_->openid},
+        {"gift", "rose"}, {"name", "火箭"},         {"icon", "🚀"},
+        {"points", 999}};
+    const json chat = {{"type", "danmaku"},
+                       {"sender", bob_->openid},
+                       {"opponentOpenid", alice_->openid},
                        {"text", "稳了"}};
     bob.send(unpaid);
     bob.send(chat);
@@ -157,8 +160,10 @@ TEST_F(BattleSockets, AWholeBattleReachesTheSameVerdictOnBothSides) {
     post_json(port(), "/signin/signin/signin.php", {{"openid", bob_->openid}, {"type", "sign"}},
               bob_->token_header());
     const auto paid = post_json(port(), "/signin/signin/send_gift.php",
-                                {{"from_openid", bob_->openid}, {"to_openid", alice_->openid},
-                                 {"gift_type", "rose"}, {"battle_id", info["pkid"]}},
+                                {{"from_openid", bob_->openid},
+                                 {"to_openid", alice_->openid},
+                                 {"gift_type", "rose"},
+                                 {"battle_id", info["pkid"]}},
                                 bob_->token_header())
                           .json();
     ASSERT_EQ(paid["code"], 0);

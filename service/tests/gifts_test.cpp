@@ -68,7 +68,8 @@ TEST(GiftRules, KnowThreeGiftsAndShortPlainIds) {
     EXPECT_EQ(ledger::find_gift("rocket")->points, 200);
     EXPECT_FALSE(ledger::find_gift("diamond"));
     EXPECT_TRUE(ledger::valid_gift_id("0f3a-b_9"));
-    for (const auto& bad : std::vector<std::string>{"", "a b", "a:b", std::string(65, 'a'), "礼物"}) {
+    for (const auto& bad :
+         std::vector<std::string>{"", "a b", "a:b", std::string(65, 'a'), "礼物"}) {
         EXPECT_FALSE(ledger::valid_gift_id(bad)) << bad;
     }
 }
@@ -92,11 +93,15 @@ class GiftCalls : public ::testing::Test {
     static unsigned short port() { return service_->port(); }
 
     static json gift(const SignedIn& caller, json fields) {
-        json body = {{"from_openid", caller.openid}, {"to_openid", bob_->openid},
-                     {"gift_type", "rose"},          {"battle_id", ""},
-                     {"from_nick", "x"},             {"to_nick", "y"}};
+        json body = {{"from_openid", caller.openid},
+                     {"to_openid", bob_->openid},
+                     {"gift_type", "rose"},
+                     {"battle_id", ""},
+                     {"from_nick", "x"},
+                     {"to_nick", "y"}};
         body.update(fields);
-        return post_json(port(), "/signin/signin/send_gift.php", body, caller.token_header()).json();
+        return post_json(port(), "/signin/signin/send_gift.php", body, caller.token_header())
+            .json();
     }
     static std::int64_t balance(const SignedIn& user) {
         return http_get(port(), "/signin/signin/getsignstatus.php?openid=" + user.openid,
@@ -124,7 +129,11 @@ TEST_F(GiftCalls, PayOnlyFromTheCallersOwnCoveredPoints) {
         std::int64_t bob_after;
     };
     const std::vector<Case> cases = {
-        {"someone else's points", {{"from_openid", bob_->openid}, {"to_openid", alice_->openid}}, -1, 10, 0},
+        {"someone else's points",
+         {{"from_openid", bob_->openid}, {"to_openid", alice_->openid}},
+         -1,
+         10,
+         0},
         {"an unknown gift", {{"gift_type", "diamond"}}, 2, 10, 0},
         {"a gift to oneself", {{"to_openid", alice_->openid}}, 3, 10, 0},
         {"a receiver nobody is", {{"to_openid", "o-nobody"}}, 4, 10, 0},
@@ -157,8 +166,8 @@ TEST_F(GiftCalls, PayOnlyFromTheCallersOwnCoveredPoints) {
 TEST_F(GiftCalls, AGiftToABotIsPaidAndGoesNowhere) {
     sign_in_today(*bob_);
     const auto before = balance(*bob_);
-    const auto answer =
-        gift(*bob_, {{"from_openid", bob_->openid}, {"to_openid", "bot_5"}, {"gift_id", "bot-rose"}});
+    const auto answer = gift(
+        *bob_, {{"from_openid", bob_->openid}, {"to_openid", "bot_5"}, {"gift_id", "bot-rose"}});
     EXPECT_EQ(answer["code"], 0);
     EXPECT_EQ(balance(*bob_), before - 10);
 }
