@@ -1,5 +1,6 @@
 // The battle sockets of the real service, driven by two WebSocket clients: who may connect,
-// matching, a whole battle to the same verdict on both sides, forged frames, a vanished peer.
+// matching, a whole battle to the same verdict on both sides, forged frames, paid gifts, a second
+// connection, a vanished peer.
 #include <gtest/gtest.h>
 
 #include "http_client.h"
@@ -129,6 +130,9 @@ TEST_F(BattleSockets, AWholeBattleReachesTheSameVerdictOnBothSides) {
     bob.send_text("not json {");
     bob.send_text("[1, 2, 3]");
     bob.send(action(*alice_, *bob_, "buy", bars.start + 1));
+    auto elsewhere = action(*bob_, *alice_, "buy", bars.start + 1);
+    elsewhere["opponentOpenid"] = "o-someone-else";  // a frame for another battle
+    bob.send(elsewhere);
     bob.send(action(*bob_, *alice_, "buy", bars.start + 2));
     alice.send(action(*alice_, *bob_, "buy", bars.start + 3));
     const auto relayed = alice.next_of("action");
@@ -140,6 +144,43 @@ TEST_F(BattleSockets, AWholeBattleReachesTheSameVerdictOnBothSides) {
     bob.send({{"type", "danmaku"}, {"sender", bob_->openid}, {"opponentOpenid", alice_->openid},
               {"text", "加油！"}});
     ASSERT_TRUE(alice.next_of("danmaku"));
+
+    // A gift frame passes only for a gift the service took, once, with the service's points.
+    const json unpaid = {
+        {"type", "gift"}, {"sender", bob_->openid}, {"opponentOpenid", alice_->openid},
+        {"gift", "rose"}, {"name", "火箭"},         {"icon", "🚀"},
+        {"points", 999}};
+    const json chat = {{"type", "danmaku"},
+                       {"sender", bob_->openid},
+                       {"opponentOpenid", alice_->openid},
+                       {"text", "稳了"}};
+    bob.send(unpaid);
+    bob.send(chat);
+    EXPECT_EQ(alice.next().value()["type"], "danmaku");
+    post_json(port(), "/signin/signin/signin.php", {{"openid", bob_->openid}, {"type", "sign"}},
+              bob_->token_header());
+    const auto paid = post_json(port(), "/signin/signin/send_gift.php",
+                                {{"from_openid", bob_->openid},
+                                 {"to_openid", alice_->openid},
+                                 {"gift_type", "rose"},
+                                 {"battle_id", info["pkid"]}},
+                                bob_->token_header())
+                          .json();
+    ASSERT_EQ(paid["code"], 0);
+    bob.send(unpaid);
+    const auto gift = alice.next();
+    ASSERT_TRUE(gift);
+    EXPECT_EQ((*gift)["type"], "gift");
+    EXPECT_EQ((*gift)["points"], 10);
+    EXPECT_EQ((*gift)["name"], "玫瑰");
+    bob.send(unpaid);
+    bob.send(chat);
+    EXPECT_EQ(alice.next().value()["type"], "danmaku");
+
+    // A second connection of alice takes over the battle; the first is closed.
+    SocketClient alice_again(port(), pk(*alice_, bob_->openid));
+    EXPECT_EQ(join_battle(alice_again, *alice_, bob_->openid), info);
+    EXPECT_FALSE(alice.next(std::chrono::seconds(10)));
 
     // The service's own figures, from the same bars and rules.
     realtime::Account alice_account, bob_account;
@@ -157,9 +198,9 @@ TEST_F(BattleSockets, AWholeBattleReachesTheSameVerdictOnBothSides) {
                     {"opponentOpenid", opponent.openid},
                     {"pend", {{"totalReturnRate", 999}, {"pkRate", -999}, {"other", ""}}}};
     };
-    alice.send(end(*alice_, *bob_));
+    alice_again.send(end(*alice_, *bob_));
     bob.send(end(*bob_, *alice_));
-    const auto alice_end = alice.next_of("end");
+    const auto alice_end = alice_again.next_of("end");
     const auto bob_end = bob.next_of("end");
     ASSERT_TRUE(alice_end && bob_end);
     EXPECT_EQ((*alice_end)["totalReturnRate"], bob_rate);

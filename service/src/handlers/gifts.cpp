@@ -31,7 +31,8 @@ Response send_gift(ServiceContext& context, const Request& request) {
     const std::string to(request.fields.text("to_openid").value_or(""));
     if (to == caller.user->openid) return gift_reply(3, "不能打赏自己");
 
-    ledger::GiftOrder order{caller.user->id, caller.user->nickname, {}, {}, *gift, {}, context.now()};
+    ledger::GiftOrder order{caller.user->id, caller.user->nickname, {}, {}, *gift, {},
+                            context.now()};
     if (realtime::is_bot(to)) {
         order.receiver_nickname = bot_profile_json(to)["nickname"].get<std::string>();
     } else if (const auto receiver = context.store.accounts->find_user_by_openid(to)) {

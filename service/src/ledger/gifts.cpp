@@ -28,9 +28,8 @@ std::optional<Gift> find_gift(std::string_view type) {
 
 bool valid_gift_id(std::string_view id) {
     return !id.empty() && id.size() <= kLongestGiftId &&
-           std::ranges::all_of(id, [](unsigned char c) {
-               return std::isalnum(c) != 0 || c == '-' || c == '_';
-           });
+           std::ranges::all_of(
+               id, [](unsigned char c) { return std::isalnum(c) != 0 || c == '-' || c == '_'; });
 }
 
 Outcome send_gift(Ledger& ledger, const GiftOrder& order) {

@@ -94,8 +94,9 @@ void BattleRoom::relay_gift(int side, const json& frame, Outbox& out) {
     auto& gifts = sides_[side].gifts;
     const auto type = frame.find("gift");
     if (type == frame.end() || !type->is_string()) return;
-    const auto it = std::ranges::find_if(
-        gifts, [&](const ledger::Gift& gift) { return gift.type == type->get_ref<const std::string&>(); });
+    const auto it = std::ranges::find_if(gifts, [&](const ledger::Gift& gift) {
+        return gift.type == type->get_ref<const std::string&>();
+    });
     if (it == gifts.end()) return;
     json relayed = frame;
     relayed["gift"] = std::string(it->type);
