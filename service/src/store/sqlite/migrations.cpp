@@ -287,7 +287,7 @@ int schema_version(Connection& connection) {
 void migrate(Connection& connection) {
     if (sodium_init() < 0) throw StoreError("libsodium failed to start");
     using Step = void (*)(Connection&);
-    static constexpr std::array<Step, 8> kSteps = {
+    static constexpr std::array<Step, 9> kSteps = {
         [](Connection& c) {
             c.exec(kAccountsSchema);
             c.exec(kMarketSchema);
