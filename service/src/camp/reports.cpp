@@ -160,7 +160,9 @@ json daily_report(const ScoredDay& day, const json& plan, const ReportHeader& he
 
     json recommendations = json::array();
     for (const auto& name : weak) recommendations.push_back("重点复习" + name.get<std::string>() + "的形态特征与出现位置");
-    const double passing = plan.value("passingScore", json(70)).is_number() ? plan["passingScore"].get<double>() : 70;
+    const auto passing_field = plan.find("passingScore");
+    const double passing =
+        passing_field != plan.end() && passing_field->is_number() ? passing_field->get<double>() : 70;
     if (score < passing)
         recommendations.push_back("今日得分未达到及格线" + std::to_string(int(passing)) + "分，建议阅读形态解析后再巩固练习");
     else
