@@ -36,20 +36,27 @@ test('a battle code in the start address opens the matching page once, with a wa
   await page.context().close()
 })
 
-test('pages that draw their own top area have a back control', async () => {
+test('pages that draw their own top area have a way back', async () => {
   const page = await openClientPage(stack.browser, stack.serve)
-  for (const target of ['pages/race/battle/battle', 'pages/race/result/result', 'pages/mullogin/mullogin']) {
+  const tapBack = () => page.getByRole('button', { name: '返回', exact: true }).click()
+  // A race page opened without its room says so and leads back by itself.
+  const ownWayBack = async () => {}
+  for (const [target, leave] of [
+    ['pages/race/battle/battle', ownWayBack],
+    ['pages/race/result/result', tapBack],
+    ['pages/mullogin/mullogin', tapBack],
+  ]) {
     // Opened from the home page: back returns there.
     await page.goto(`${home()}#/pages/index/index`)
     await page.reload()
     await page.getByText('精选训练', { exact: true }).waitFor()
     await page.evaluate((r) => (location.hash = `/${r}`), target)
-    await page.getByRole('button', { name: '返回', exact: true }).click()
+    await leave()
     await page.waitForURL(/#\/pages\/index\/index$/)
     // Opened as the first page: back leads home.
     await page.goto(`${home()}#/${target}`)
     await page.reload()
-    await page.getByRole('button', { name: '返回', exact: true }).click()
+    await leave()
     await page.waitForURL(/#\/pages\/index\/index$/)
     await page.getByText('精选训练', { exact: true }).waitFor()
   }
