@@ -5,7 +5,7 @@ import { test, before, after } from 'node:test'
 import assert from 'node:assert/strict'
 import { spawnSync } from 'node:child_process'
 import { join } from 'node:path'
-import { artifactPath, logIn, openClientPage, openRoute, readClientStorage, startStack, until } from './harness.mjs'
+import { artifactPath, campCall, logIn, openClientPage, openRoute, startStack, until } from './harness.mjs'
 
 let stack, serve, browser, page
 const stamp = Date.now() % 1_000_000
@@ -19,22 +19,6 @@ before(async () => {
 })
 
 after(() => stack?.stop())
-
-/** A camp call with the signed-in user's own session, as the hub makes it. */
-async function campCall(action, body) {
-  const user = await readClientStorage(page, 'userInfo')
-  return page.evaluate(
-    async ([a, b, token]) => {
-      const response = await fetch(`http://127.0.0.1:8780/instructor/index.php?action=${a}`, {
-        method: 'POST',
-        headers: { 'content-type': 'application/json', 'X-Session-Token': token },
-        body: JSON.stringify(b),
-      })
-      return response.json()
-    },
-    [action, { userid: user.userid, ...body }, user.session_token],
-  )
-}
 
 test('opening a camp from the hub stores seven plans and shows day 1', async () => {
   await page.getByRole('button', { name: '特训', exact: true }).click()
@@ -55,7 +39,7 @@ test('opening a camp from the hub stores seven plans and shows day 1', async () 
   await plan.getByText('63%').waitFor()
   await page.screenshot({ path: artifactPath('camp-hub-day1.png'), fullPage: true })
 
-  const status = await campCall('camp_status', {})
+  const status = await campCall(page, 'camp_status', {})
   assert.equal(status.code, 0)
   assert.equal(status.data.status, 'active')
   assert.equal(status.data.trainingPlans.length, 7)
@@ -96,7 +80,7 @@ test('the guide explains the chosen pattern and returns to the camp', async () =
 test('the history page lists no camp while the first one runs and leads back to the hub', async () => {
   await openRoute(page, serve, 'pages/instructor/camp/camp_history/camp_history')
   await page.getByText('您还没有参加过任何特训营').waitFor()
-  const history = await campCall('get_history_camps', {})
+  const history = await campCall(page, 'get_history_camps', {})
   assert.deepEqual([history.code, history.data], [0, []])
   await page.getByRole('button', { name: '开始第一个特训营' }).click()
   await page.waitForURL(/#\/pages\/instructor\/instructor/)
@@ -115,7 +99,7 @@ test('a camp whose week has passed unfinished is listed with its daily and final
     encoding: 'utf8',
   })
   assert.equal(moved.status, 0, moved.stderr)
-  const status = await campCall('camp_status', {})
+  const status = await campCall(page, 'camp_status', {})
   assert.equal(status.data.status, 'expired')
 
   await openRoute(page, serve, 'pages/instructor/camp/camp_history/camp_history')
