@@ -5,17 +5,15 @@ import { test, before, after } from 'node:test'
 import assert from 'node:assert/strict'
 import { spawnSync } from 'node:child_process'
 import { join } from 'node:path'
-import { artifactPath, campCall, logIn, openClientPage, openRoute, startStack, until } from './harness.mjs'
+import { artifactPath, campCall, openRoute, startSignedUp, until } from './harness.mjs'
 
-let stack, serve, browser, page
+let stack, serve, page
 const stamp = Date.now() % 1_000_000
 const account = { name: `camp${stamp}`, password: 'secret-pass-1', nickname: '特训学员' }
 
 before(async () => {
-  stack = await startStack()
-  ;({ serve, browser } = stack)
-  page = await openClientPage(browser, serve)
-  await logIn(page, serve, account, 'signup')
+  stack = await startSignedUp(account)
+  ;({ serve, page } = stack)
 })
 
 after(() => stack?.stop())

@@ -3,17 +3,15 @@
 // and the daily report shows the service's own scoring of the answers given.
 import { test, before, after } from 'node:test'
 import assert from 'node:assert/strict'
-import { artifactPath, campCall, logIn, openClientPage, readClientStorage, startStack } from './harness.mjs'
+import { artifactPath, campCall, readClientStorage, startSignedUp } from './harness.mjs'
 
-let stack, serve, browser, page
+let stack, page
 const stamp = Date.now() % 1_000_000
 const account = { name: `run${stamp}`, password: 'secret-pass-1', nickname: '训练学员' }
 
 before(async () => {
-  stack = await startStack()
-  ;({ serve, browser } = stack)
-  page = await openClientPage(browser, serve)
-  await logIn(page, serve, account, 'signup')
+  stack = await startSignedUp(account)
+  ;({ page } = stack)
 })
 
 after(() => stack?.stop())

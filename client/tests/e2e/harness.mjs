@@ -256,6 +256,14 @@ export async function startStack(serviceOptions) {
   }
 }
 
+/** A stack with one page whose user has just signed up as `account`; `stop()` ends it all. */
+export async function startSignedUp(account) {
+  const stack = await startStack()
+  const page = await openClientPage(stack.browser, stack.serve)
+  await logIn(page, stack.serve, account, 'signup')
+  return { ...stack, page }
+}
+
 // A hash-only change does not reload the client, so a route is opened by a reload.
 export async function openRoute(page, serve, route) {
   await page.goto(`${serve.origin}/index.html#/${route}`)
