@@ -32,14 +32,27 @@ async function startRandomRun(layout) {
   await page.getByText('数据加载中...').waitFor({ state: 'detached' })
 }
 
+// The random bar may sit at its price limit, where the order is refused and the dialog stays open:
+// cancel, step to the next bar and try again.
+async function tradeOnSomeBar(step, side, position, done) {
+  for (let tries = 1; ; tries++) {
+    await page.getByRole('button', { name: side, exact: true }).click()
+    const dialog = page.getByRole('dialog', { name: `选择${side}仓位` })
+    await dialog.getByRole('button', { name: position }).click()
+    try {
+      return await until(done, `the ${side} order on one of five bars`, 3000)
+    } catch (error) {
+      if (tries === 5) throw error
+    }
+    await dialog.getByRole('button', { name: '取消' }).click({ timeout: 2000 }).catch(() => {})
+    await step.click()
+  }
+}
+
 async function tradeAndFinish(step, layout) {
-  await page.getByRole('button', { name: '买入', exact: true }).click()
-  await page.getByRole('dialog', { name: '选择买入仓位' }).getByRole('button', { name: '50%' }).click()
-  assert.ok((await heldLots()) > 0, 'half the cash bought whole lots')
+  await tradeOnSomeBar(step, '买入', '50%', async () => (await heldLots()) > 0)
   await step.click()
-  await page.getByRole('button', { name: '卖出', exact: true }).click()
-  await page.getByRole('dialog', { name: '选择卖出仓位' }).getByRole('button', { name: '100%' }).click()
-  await until(async () => (await heldLots()) === 0, 'the holding sold')
+  await tradeOnSomeBar(step, '卖出', '100%', async () => (await heldLots()) === 0)
   await page.screenshot({ path: artifactPath(`run-chart-${layout}.png`) })
   await until(async () => {
     if (!onSummary()) await step.click({ timeout: 2000 }).catch(() => {})

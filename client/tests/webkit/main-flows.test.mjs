@@ -54,6 +54,22 @@ async function signUp() {
   await webkit.waitForText(account.nickname)
 }
 
+// The random bar may sit at its price limit, where the order is refused and the dialog stays open:
+// cancel, step to the next bar and try again.
+async function tradeOnSomeBar(side, position, done, stepLabel) {
+  for (let tries = 1; ; tries++) {
+    await webkit.click(side)
+    await webkit.click(position, { scope: '[role=dialog]' })
+    try {
+      return await webkit.until(done, `the ${side} order on one of five bars`, 3000)
+    } catch (error) {
+      if (tries === 5) throw error
+    }
+    await webkit.click('取消', { scope: '[role=dialog]', timeoutMs: 2000 }).catch(() => {})
+    await webkit.click(stepLabel)
+  }
+}
+
 async function randomRun(layout, stepLabel) {
   await webkit.click('首页')
   await webkit.click('随机训练', { selector: '*' })
@@ -62,13 +78,9 @@ async function randomRun(layout, stepLabel) {
   await webkit.until(async () => (await hash()).startsWith(`#/pages/chart/${layout}?`), `the ${layout} chart`)
   await webkit.waitForText(/^进度 1\/\d+$/, { timeoutMs: 30000 })
 
-  await webkit.click('买入')
-  await webkit.click('50%', { scope: '[role=dialog]' })
-  await webkit.until(async () => (await heldLots()) > 0, 'half the cash in whole lots')
+  await tradeOnSomeBar('买入', '50%', async () => (await heldLots()) > 0, stepLabel)
   await webkit.click(stepLabel)
-  await webkit.click('卖出')
-  await webkit.click('100%', { scope: '[role=dialog]' })
-  await webkit.until(async () => (await heldLots()) === 0, 'the holding sold')
+  await tradeOnSomeBar('卖出', '100%', async () => (await heldLots()) === 0, stepLabel)
   await shot(`chart-${layout}`)
   const onSummary = async () => (await hash()).startsWith('#/pages/summary/summary')
   await webkit.until(async () => (await onSummary()) || void (await webkit.press(ARROW_RIGHT, 10)), 'the summary page', 120000)
