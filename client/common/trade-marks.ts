@@ -21,10 +21,10 @@ const RISE_COLOUR = '#ef232a'
 const FALL_COLOUR = '#14b143'
 
 // A buy points up from below the bar's low, a sale down from above its high; the label is
-// "B" or "S" with the position in percent.
-export function tradeMark(trade: Transaction, bar: Bar, layout: ChartLayout): TradeMark {
+// "B" or "S" with the position in percent unless the page names it (a race's closing sale).
+export function tradeMark(trade: Transaction, bar: Bar, layout: ChartLayout, named?: string): TradeMark {
   const buy = trade.action === BUY
-  const name = (buy ? 'B' : 'S') + Math.round(100 * Number(trade.ratio))
+  const name = named ?? (buy ? 'B' : 'S') + Math.round(100 * Number(trade.ratio))
   const offset = layout === 'landscape' ? 6 : 10
   return {
     coord: [String(bar[DATE]), Number(buy ? bar[LOW] : bar[HIGH])],

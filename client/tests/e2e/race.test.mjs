@@ -94,21 +94,29 @@ async function enterByNumber(page, number) {
   await inWaitingArea(page)
 }
 
-// Buys a quarter on the start bar, sells it a few bars on, then steps to the last bar.
+async function trade(page, side, position) {
+  await page.getByRole('button', { name: side, exact: true }).click()
+  await page.getByRole('dialog', { name: `选择${side}仓位` }).getByRole('button', { name: new RegExp(`^${position}`) }).click()
+}
+
+// Buys a quarter on the start bar, sells it a few bars on, finds nothing left to sell on the next
+// bar, buys again and holds to the last bar, where the holding is sold at the close.
 async function raceToTheEnd(page) {
   await page.getByTestId('race-clock').waitFor({ timeout: 60000 })
   await until(() => page.getByRole('button', { name: '买入', exact: true }).isEnabled(), 'the bars to load', 60000)
-  await page.getByRole('button', { name: '买入', exact: true }).click()
-  await page.getByRole('dialog', { name: '选择买入仓位' }).getByRole('button', { name: /^25%/ }).click()
+  await trade(page, '买入', '25%')
   for (let step = 0; ; step++) {
     if (await page.getByTestId('race-settling').isVisible()) break
-    if (step === 3) {
+    if (step === 3) await trade(page, '卖出', '100%')
+    if (step === 4) {
       await page.getByRole('button', { name: '卖出', exact: true }).click()
-      await page.getByRole('dialog', { name: '选择卖出仓位' }).getByRole('button', { name: /^100%/ }).click()
+      await page.getByText('当前无持仓', { exact: true }).waitFor()
     }
+    if (step === 5) await trade(page, '买入', '25%')
     await page.getByRole('button', { name: '下一日 ▶' }).click()
     assert.ok(step < 40, 'the race ends after its bars')
   }
+  await page.getByText('交易记录（4）').waitFor()
 }
 
 async function rankingOf(page, roomId) {

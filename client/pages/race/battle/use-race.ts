@@ -1,5 +1,5 @@
 // Everything the race page does: the "/race" socket, the waiting area with its countdown and room
-// poll, the start, stepping and trading by the training page's rules, the race clock, the end of
+// poll, the start, stepping and trading by the race's order rules, the race clock, the end of
 // the own race with the "finish" frame, leaving, dropped connections and chat.
 import { resultsHooks } from '../../../app/app'
 import { backOrHome, onHide, onLoad, onShow, onUnload, redirectTo } from '../../../app/navigation'
@@ -22,6 +22,7 @@ import { ownChatText } from '../../../common/battle/chat'
 import { raceBubbleText, readPlayers } from '../../../common/race/race-chat'
 import { raceDeadline, raceLimitMs, secondsLeft, waitingLine } from '../../../common/race/race-clock'
 import { finishFrame } from '../../../common/race/race-finish'
+import { RACE_ORDER_RULES } from '../../../common/race/race-orders'
 import { DISSOLVED, ENDED, type RaceRoom } from '../../../common/race/room-watch'
 import { CResults } from '../../../common/results'
 import type { GoalRecord } from '../../../common/record-types'
@@ -72,7 +73,7 @@ export function useRace(chartHost: () => ChartHost | null): { page: RacePage; me
   const base = createChartPageBase(page)
   const user = getCurrentUser()
   const me = { openid: user?.openid ?? '', nickname: user?.nickname ?? '', avatar_url: user?.avatar_url ?? '' }
-  const context: TradeContext = { page, toast, redraw: () => base.updateChartData(page.chartData) }
+  const context: TradeContext = { page, toast, redraw: () => base.updateChartData(page.chartData), rules: RACE_ORDER_RULES }
   page.chartHost = chartHost
   page.zbMethod = () => base.zbMethod()
   page.updateNetAndRate = () => revalue()
@@ -376,7 +377,6 @@ export function useRace(chartHost: () => ChartHost | null): { page: RacePage; me
 
   const actions: RaceActions = {
     step,
-    // The dialogs refuse with the training rules' own texts (held nothing, traded on this bar).
     open: (side, anchor = null) => showTradeDialog(context, side, anchor),
     pick: (fraction) => pickFraction(context, fraction),
     custom: () => tradeCustom(context),
