@@ -10,7 +10,7 @@ import { closesToBars, recordingContext, runPage } from '../chart-pages/run-page
 // Start bar 20240105 (close 10), then 10.5, 10.8, 10.6.
 const bars = closesToBars([9, 9.5, 9.8, 10, 10.5, 10.8, 10.6])
 
-function racePage(capital = 100000, race = true) {
+function pageWith(capital = 100000, race = true) {
   const page = runPage(bars, '20240105', '20240108', capital)
   const context = race ? { ...recordingContext(page), rules: RACE_ORDER_RULES } : recordingContext(page)
   return { page, context }
@@ -19,7 +19,7 @@ function racePage(capital = 100000, race = true) {
 type Setup = 'none' | 'bought' | 'sold'
 
 function afterTrade(setup: Setup, capital = 100000, race = true) {
-  const { page, context } = racePage(capital, race)
+  const { page, context } = pageWith(capital, race)
   if (setup !== 'none') {
     showTradeDialog(context, 'buy')
     pickFraction(context, 1)
@@ -55,7 +55,7 @@ describe('opening a race dialog', () => {
   })
 
   it('fixes the largest quantity for the dialog: 25% of 1,500 shares buys 300', () => {
-    const { page, context } = racePage(15000)
+    const { page, context } = pageWith(15000)
     showTradeDialog(context, 'buy')
     expect(page.account.maxSharesToBuy).toBe(1500)
     expect(pickFraction(context, 0.25)).toBe(true)
@@ -102,7 +102,7 @@ describe('the training run keeps its own openings and texts', () => {
     ['buy short of one lot', 999, 'buy'],
     ['sell with nothing held', 100000, 'sell'],
   ])('opens the dialog to %s, and prompts with its one lots text', (_, capital, side) => {
-    const { page, context } = racePage(capital, false)
+    const { page, context } = pageWith(capital, false)
     showTradeDialog(context, side)
     expect(page.dialog.side).toBe(side)
     expect(tradeCustom(context)).toBe(false)
