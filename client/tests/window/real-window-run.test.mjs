@@ -152,9 +152,8 @@ test('the run\'s report opens in the viewer and saves as a PDF through the nativ
   key('alt+Left')
   await until(() => !isBlue(meanColour(win.screenshot('report-hub'), reportHeader)), 'the hub again')
 
-  const dialog = await win.saveDialogAfter(() => win.click(at.savePdf), 'save-pdf-dialog')
+  await win.saveDialogAfter(() => win.click(at.savePdf), 'save-pdf-dialog')
   // The dialog opens on the downloads folder with the suggested name: Return saves it there.
-  win.focus(dialog)
   key('Return')
   const saved = await until(() => readdirSync(win.downloads).find((name) => name.endsWith('.pdf')), 'the saved PDF', 30000)
   assert.match(saved, /^澄岳训练营训练报告_\d+-\w+\.pdf$/)
@@ -175,11 +174,10 @@ test('the records export as CSV through the native save dialog, and the file lan
     return atHome(win.screenshot('home-again'))
   }, 'the home page again', 30000)
   win.click(at.recordsTile)
-  const dialog = await win.saveDialogAfter(() => win.click(at.exportCsv), 'save-csv-dialog')
+  await win.saveDialogAfter(() => win.click(at.exportCsv), 'save-csv-dialog')
   const folder = join(win.home, 'chosen')
   mkdirSync(folder)
   const target = join(folder, 'records.csv')
-  win.focus(dialog)
   // The name field has the focus with the suggested name; a whole path replaces it.
   key('ctrl+a')
   type(target)

@@ -75,14 +75,17 @@ function windowFor(id, home, downloads, stop) {
     stop,
     screenshot,
     click: ([left, top]) => x('xdotool', 'mousemove', '--window', id, String(left), String(top), 'click', '1'),
-    focus: (windowId = id) => x('xdotool', 'windowfocus', '--sync', windowId),
+    focus: () => x('xdotool', 'windowfocus', '--sync', id),
 
-    /** Taps `tap` until the native save dialog shows (the page may paint late on a busy machine); its id. */
+    /** Taps `tap` until the native save dialog shows (the page may paint late on a busy machine); its id, focused. */
     async saveDialogAfter(tap, shot, timeoutMs = 90000) {
       const dialog = await until(async () => {
         tap()
         return until(() => windowNamed('另存为'), 'the dialog', 10000).catch(() => undefined)
       }, 'the native save dialog', timeoutMs)
+      // Focused and given a moment to paint before it is pictured and answered.
+      x('xdotool', 'windowfocus', '--sync', dialog)
+      await pause(1000)
       screenshot(shot, dialog)
       return dialog
     },
