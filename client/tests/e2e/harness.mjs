@@ -95,6 +95,13 @@ export function artifactPath(name) {
   return join(ARTIFACTS, name)
 }
 
+/** The text of a PDF file, as `pdftotext` reads it. */
+export function pdfText(path) {
+  const run = spawnSync('pdftotext', ['-enc', 'UTF-8', path, '-'], { encoding: 'utf8' })
+  if (run.status !== 0) throw new Error(`pdftotext failed: ${run.stderr}`)
+  return run.stdout
+}
+
 // The real local service, with a fresh database. It takes the address the client is built to
 // call, 127.0.0.1:8780, when that is free, so that the browser's cross-origin checks run for
 // real; when another run holds it, the service takes a port of its own and every browser context
@@ -121,18 +128,29 @@ async function spawnService(dir, listen) {
   return { child, exited, ...started }
 }
 
+// For a client that cannot be rerouted (the real window): waits while another run holds the
+// address, rather than letting the client talk to that run's service.
+async function spawnAtClientAddress(dir) {
+  for (;;) {
+    await until(() => portIsFree(8780), '127.0.0.1:8780 to be free (another run holds it)', 15 * 60_000)
+    const service = await spawnService(dir, '127.0.0.1:8780')
+    if (!service.failed?.includes('Address already in use')) return service
+  }
+}
+
 /**
  * The service on a database of its own; `importFiles` (CSV paths) are imported first, as a user
  * does with the import command, so the service serves them instead of the demo market.
+ * `atClientAddress`: only at 127.0.0.1:8780, waiting for it when another run holds it.
  */
-export async function startService({ importFiles = [] } = {}) {
+export async function startService({ importFiles = [], atClientAddress = false } = {}) {
   const dir = mkdtempSync(join(tmpdir(), 'service-'))
   if (importFiles.length > 0) {
     const run = spawnSync(join(BUILD, 'service/chengyue-service'), ['import', '--data-dir', dir, ...importFiles], { encoding: 'utf8' })
     if (run.status !== 0) throw new Error(`import failed: ${run.stderr}`)
   }
-  let service = await spawnService(dir, '127.0.0.1:8780')
-  if (service.failed) service = await spawnService(dir, '127.0.0.1:0')
+  let service = atClientAddress ? await spawnAtClientAddress(dir) : await spawnService(dir, '127.0.0.1:8780')
+  if (service.failed && !atClientAddress) service = await spawnService(dir, '127.0.0.1:0')
   if (service.failed) throw new Error(`service exited: ${service.failed.slice(-2000)}`)
   servicePort = service.port
   return {

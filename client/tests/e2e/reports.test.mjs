@@ -3,10 +3,9 @@
 // the page bridge. Also the viewer without an address.
 import { test, before, after } from 'node:test'
 import assert from 'node:assert/strict'
-import { spawnSync } from 'node:child_process'
 import { readdirSync, readFileSync } from 'node:fs'
 import { join } from 'node:path'
-import { artifactPath, logIn, openClientPage, startStack, until } from './harness.mjs'
+import { artifactPath, logIn, openClientPage, pdfText, startStack, until } from './harness.mjs'
 
 let stack, serve, browser, page
 const account = { name: `rep${Date.now() % 1_000_000}`, password: 'secret-pass-1', nickname: '报告读者' }
@@ -40,12 +39,6 @@ async function finishARun() {
     if (!onSummary()) await step.click({ timeout: 2000 }).catch(() => {})
     return onSummary()
   }, 'the summary page', 90000)
-}
-
-function pdfText(path) {
-  const run = spawnSync('pdftotext', ['-enc', 'UTF-8', path, '-'], { encoding: 'utf8' })
-  assert.equal(run.status, 0, run.stderr)
-  return run.stdout
 }
 
 test('a finished run: summary → hub → viewer shows the report, and "保存本地" saves its PDF', async () => {
