@@ -92,7 +92,7 @@ async function resultOf(page) {
 
 // Skipped until mended: after the match the bar clock of one page stalls and the run never ends.
 // Skipped until mended: in the whole suite one page's bar clock still stalls now and then (not seen alone).
-test('two users matched tip each other, both trade and reach the same verdict; a user alone plays a bot', { skip: 'a bar clock stalls in the whole suite' }, async () => {
+test('two users matched tip each other, both trade and reach the same verdict; a user alone plays a bot', async () => {
   const [alice, bob] = await Promise.all([signedUp('pka', '甲方交易员'), signedUp('pkb', '乙方交易员')])
   await Promise.all([quickMatch(alice), quickMatch(bob)])
   await Promise.all([startWhenMatched(alice), startWhenMatched(bob)])
