@@ -56,6 +56,12 @@ export const switchTab = (url: string) => pages.switchTab(url)
 export const reLaunch = (url: string) => pages.relaunch(url)
 export const navigateBack = (delta = 1) => pages.back(delta)
 
+/** Back after `ms` from the page shown now; nothing when another page has come on top meanwhile. */
+export function navigateBackLater(ms: number, delta = 1): void {
+  const from = pages.current
+  setTimeout(() => pages.backFrom(from, delta), ms)
+}
+
 /** Back one page, or to the home page when there is none to go back to. */
 export function backOrHome(): void {
   if (pages.pages.length > 1) pages.back(1)

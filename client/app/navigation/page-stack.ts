@@ -94,6 +94,11 @@ export class PageStack {
     return top
   }
 
+  /** Back by n pages from `page`, only while it is still the top page (a late back after the user moved on). */
+  backFrom(page: PageInstance | undefined, n = 1): PageInstance | undefined {
+    return page !== undefined && page === this.current ? this.back(n) : this.current
+  }
+
   /** The view layer mounted the page: its hooks are registered, so it loads (and shows). */
   mounted(page: PageInstance): void {
     if (page.loaded || !this.isAlive(page)) return

@@ -3,7 +3,7 @@
 import { ref } from 'vue'
 import { app } from '../../app/app'
 import { currentUser } from '../../app/login-actions'
-import { navigateBack } from '../../app/navigation'
+import { navigateBack, navigateBackLater } from '../../app/navigation'
 import { hideLoading, showLoading, showToast } from '../../app/ui'
 import { appendResult } from '../../app/sync'
 import { isLoggedIn } from '../../app/user'
@@ -70,7 +70,7 @@ export function useActivityOutcome() {
       dialog.value = null
       app.rewardClaimedInSummary = true
       app.claimedRewardPoints = answer.points
-      setTimeout(() => navigateBack(BACK_TO_ACTIVITY), LEAVE_DELAY_MS)
+      navigateBackLater(LEAVE_DELAY_MS, BACK_TO_ACTIVITY)
     } catch (error) {
       hideLoading()
       console.error('领取奖励失败', error)

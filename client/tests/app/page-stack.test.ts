@@ -92,6 +92,22 @@ describe('page stack', () => {
     expect(act(() => stack.setForeground(true) as undefined)).toEqual(['records:show'])
   })
 
+  it('a late back from a page goes back only while that page is still on top', () => {
+    const { stack, act } = harness()
+    act(() => stack.relaunch('/'))
+    const feedback = stack.push('/pages/m/feedback/feedback')
+    act(() => stack.push('/pages/m/notice/notice'))
+    // The user opened the notices before the feedback page's own back came: the notices stay.
+    expect(act(() => stack.backFrom(feedback))).toEqual([])
+    expect(stack.current?.route).toBe('pages/m/notice/notice')
+    const notice = stack.current
+    expect(act(() => stack.backFrom(notice))).toEqual(['notice:hide', 'notice:unload', 'feedback:show'])
+    act(() => stack.back())
+    expect(act(() => stack.backFrom(feedback))).toEqual([]) // already closed
+    expect(act(() => stack.backFrom(undefined))).toEqual([])
+    expect(stack.pages.map((p) => p.route)).toEqual(['pages/index/index'])
+  })
+
   it('refuses routes that are not pages of the client', () => {
     const { stack } = harness()
     expect(() => stack.push('/pages/nowhere/nowhere')).toThrow('页面不存在')

@@ -62,12 +62,14 @@ async function startWhenMatched(page) {
   await page.getByText('✅ 准备完成').waitFor()
 }
 
+const daysLeft = async (page) => Number((await page.getByTestId('days-left').innerText()).match(/\d+/)[0])
+
+// The page reads "剩余0天" until its bars have come; the loading note may not even be up yet.
 async function onBattle(page) {
   await page.waitForURL(/#\/pages\/p\/battle\/battle/, { timeout: 30000 })
+  await until(async () => (await daysLeft(page)) > 0, 'the battle bars', 60000)
   await page.getByText('数据加载中...').waitFor({ state: 'detached', timeout: 60000 })
 }
-
-const daysLeft = async (page) => Number((await page.getByTestId('days-left').innerText()).match(/\d+/)[0])
 
 async function nextBar(page) {
   const days = await daysLeft(page)
@@ -90,9 +92,7 @@ async function resultOf(page) {
   return { verdict: await read('verdict'), own: await read('own-return'), rival: (await read('rival-return')).replace(/ \(.*\)$/, '') }
 }
 
-// Skipped until mended: after the match the bar clock of one page stalls and the run never ends.
-// Skipped until mended: in the whole suite one page's bar clock still stalls now and then (not seen alone).
-test('two users matched tip each other, both trade and reach the same verdict; a user alone plays a bot', { skip: 'a bar clock stalls in the whole suite' }, async () => {
+test('two users matched tip each other, both trade and reach the same verdict; a user alone plays a bot', async () => {
   const [alice, bob] = await Promise.all([signedUp('pka', '甲方交易员'), signedUp('pkb', '乙方交易员')])
   await Promise.all([quickMatch(alice), quickMatch(bob)])
   await Promise.all([startWhenMatched(alice), startWhenMatched(bob)])
@@ -137,7 +137,6 @@ test('two users matched tip each other, both trade and reach the same verdict; a
   await Promise.all([alice, bob, carol].map((p) => p.context().close()))
 })
 
-// Skipped until mended: run after another file's service, the invitation call answers no code.
 test('an invitation by code: the friend joins through the link, and a player who leaves loses by quitting', async () => {
   const [host, friend] = await Promise.all([signedUp('pkh', '邀请人'), signedUp('pkf', '好友甲')])
   await openBattleEntry(host)

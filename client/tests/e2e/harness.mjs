@@ -303,3 +303,23 @@ export async function campCall(page, action, body = {}) {
     [action, { userid: user.userid, ...body }, user.session_token],
   )
 }
+
+/** Lots held in a training run, as the run's account line shows them. */
+export const heldLots = async (page) => Number((await page.getByText(/^持股:? ?[\d.]+手$/).innerText()).match(/([\d.]+)手/)[1])
+
+// The random bar may sit at its price limit, where the order is refused and the dialog stays open:
+// cancel, step to the next bar and try again.
+export async function tradeOnSomeBar(page, step, side, position, done) {
+  for (let tries = 1; ; tries++) {
+    await page.getByRole('button', { name: side, exact: true }).click()
+    const dialog = page.getByRole('dialog', { name: `选择${side}仓位` })
+    await dialog.getByRole('button', { name: position }).click()
+    try {
+      return await until(done, `the ${side} order on one of five bars`, 3000)
+    } catch (error) {
+      if (tries === 5) throw error
+    }
+    await dialog.getByRole('button', { name: '取消' }).click({ timeout: 2000 }).catch(() => {})
+    await step.click()
+  }
+}

@@ -113,6 +113,8 @@ test('a friend invited by link brings +100 and +20 after the first training, and
   assert.equal(await page.locator('[data-test=reward-total]').innerText(), '+100')
   assert.equal(await page.locator('[data-test=friend]').getByText('已结算 +100').count(), 1)
   await page.screenshot({ path: artifactPath('points-invite.png'), fullPage: true })
-  assert.equal(await (await myTotal(page)).innerText(), '110')
+  // The page shows 0 until the service's total has come.
+  const total = await myTotal(page)
+  await until(async () => (await total.innerText()) === '110', 'the inviter’s 10 + 100', 20000)
   await friendPage.context().close()
 })

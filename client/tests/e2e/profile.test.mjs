@@ -91,6 +91,7 @@ test('feedback with a picture reaches the service, picture and all', async () =>
   await page.getByRole('button', { name: '提交反馈' }).click()
   await page.getByText('✅ 提交成功').waitFor()
   await page.getByRole('button', { name: '知道了' }).click()
+  await page.waitForURL((url) => !url.hash.includes('feedback'))
 
   const rows = service('feedback', 'list').trim().split('\n').map((line) => JSON.parse(line))
   assert.equal(rows.length, 1)
@@ -101,8 +102,7 @@ test('feedback with a picture reaches the service, picture and all', async () =>
   assert.ok(stored.equals(readFileSync(PICTURE)), 'the stored picture is the picked one')
 })
 
-// Skipped until mended: in the whole suite the tap on the first notice does not open its detail (not seen alone).
-test('notices published by the operator show newest first, five a page, as text', { skip: 'the detail does not open in the whole suite' }, async () => {
+test('notices published by the operator show newest first, five a page, as text', async () => {
   for (let i = 1; i <= 4; i++) service('notice', 'add', `运营通知${i}`, `摘要${i}`, `第${i}条正文`)
   service('notice', 'add', '--important', '<b>维护</b>', '今晚维护', '维护正文\n第二行')
   await page.goto(`${stack.serve.origin}/index.html#/pages/m/notice/notice`)

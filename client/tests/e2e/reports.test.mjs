@@ -5,7 +5,7 @@ import { test, before, after } from 'node:test'
 import assert from 'node:assert/strict'
 import { readdirSync, readFileSync } from 'node:fs'
 import { join } from 'node:path'
-import { artifactPath, logIn, openClientPage, pdfText, startStack, until } from './harness.mjs'
+import { artifactPath, heldLots, logIn, openClientPage, pdfText, startStack, tradeOnSomeBar, until } from './harness.mjs'
 
 let stack, serve, browser, page
 const account = { name: `rep${Date.now() % 1_000_000}`, password: 'secret-pass-1', nickname: '报告读者' }
@@ -20,6 +20,7 @@ before(async () => {
 after(() => stack?.stop())
 
 const onSummary = () => page.url().includes('#/pages/summary/summary')
+const runReturn = async () => Number((await page.locator('.figure', { hasText: '总收益' }).locator('.value').innerText()).replace('%', ''))
 
 async function finishARun() {
   await page.getByRole('button', { name: '首页' }).click()
@@ -29,12 +30,15 @@ async function finishARun() {
   await page.waitForURL(/#\/pages\/chart\/portrait\?/)
   await page.getByText('数据加载中...').waitFor({ state: 'detached' })
   const step = page.getByRole('button', { name: /天剩余/ })
-  await page.getByRole('button', { name: '买入', exact: true }).click()
-  await page.getByRole('dialog', { name: '选择买入仓位' }).getByRole('button', { name: '50%' }).click()
-  await step.click()
-  await step.click()
-  await page.getByRole('button', { name: '卖出', exact: true }).click()
-  await page.getByRole('dialog', { name: '选择卖出仓位' }).getByRole('button', { name: '100%' }).click()
+  // The period report is offered only for a return that does not round to 0.0 %: a flat pair
+  // of bars trades again.
+  for (let tries = 1; ; tries++) {
+    await tradeOnSomeBar(page, step, '买入', '50%', async () => (await heldLots(page)) > 0)
+    await step.click()
+    await step.click()
+    await tradeOnSomeBar(page, step, '卖出', '100%', async () => (await heldLots(page)) === 0)
+    if (Math.abs(await runReturn()) >= 0.1 || tries === 3) break
+  }
   await until(async () => {
     if (!onSummary()) await step.click({ timeout: 2000 }).catch(() => {})
     return onSummary()
@@ -76,8 +80,7 @@ test('a finished run: summary → hub → viewer shows the report, and "保存�
 })
 
 // Uses the run finished above: the service holds it, so it can write the period's report.
-// Skipped until mended: in the whole suite the tap on the period report does not reach the hub (not seen alone).
-test('a period: records → filter → its period report → the hub → the viewer, and the hub can be left while it waits', { skip: 'the hub is not reached in the whole suite' }, async () => {
+test('a period: records → filter → its period report → the hub → the viewer, and the hub can be left while it waits', async () => {
   await page.goto(`${serve.origin}/index.html#/pages/r/records/records`)
   await page.reload()
   await page.getByText('📊 训练记录看板').waitFor()

@@ -4,7 +4,7 @@
 // session ends and someone else signs up, the runs stay with their own account.
 import { test, before, after } from 'node:test'
 import assert from 'node:assert/strict'
-import { artifactPath, logIn, openClientPage, readClientStorage, serviceBook, startStack, until } from './harness.mjs'
+import { artifactPath, heldLots, logIn, openClientPage, readClientStorage, serviceBook, startStack, tradeOnSomeBar, until } from './harness.mjs'
 
 let stack, serve, browser, page
 const account = { name: `run${Date.now() % 1_000_000}`, password: 'secret-pass-1', nickname: '复盘交易员' }
@@ -18,7 +18,6 @@ before(async () => {
 
 after(() => stack?.stop())
 
-const heldLots = async () => Number((await page.getByText(/^持股:? ?[\d.]+手$/).innerText()).match(/([\d.]+)手/)[1])
 const onSummary = () => page.url().includes('#/pages/summary/summary')
 const chartQuery = () => Object.fromEntries(new URLSearchParams(new URL(page.url()).hash.split('?')[1]))
 
@@ -32,27 +31,10 @@ async function startRandomRun(layout) {
   await page.getByText('数据加载中...').waitFor({ state: 'detached' })
 }
 
-// The random bar may sit at its price limit, where the order is refused and the dialog stays open:
-// cancel, step to the next bar and try again.
-async function tradeOnSomeBar(step, side, position, done) {
-  for (let tries = 1; ; tries++) {
-    await page.getByRole('button', { name: side, exact: true }).click()
-    const dialog = page.getByRole('dialog', { name: `选择${side}仓位` })
-    await dialog.getByRole('button', { name: position }).click()
-    try {
-      return await until(done, `the ${side} order on one of five bars`, 3000)
-    } catch (error) {
-      if (tries === 5) throw error
-    }
-    await dialog.getByRole('button', { name: '取消' }).click({ timeout: 2000 }).catch(() => {})
-    await step.click()
-  }
-}
-
 async function tradeAndFinish(step, layout) {
-  await tradeOnSomeBar(step, '买入', '50%', async () => (await heldLots()) > 0)
+  await tradeOnSomeBar(page, step, '买入', '50%', async () => (await heldLots(page)) > 0)
   await step.click()
-  await tradeOnSomeBar(step, '卖出', '100%', async () => (await heldLots()) === 0)
+  await tradeOnSomeBar(page, step, '卖出', '100%', async () => (await heldLots(page)) === 0)
   await page.screenshot({ path: artifactPath(`run-chart-${layout}.png`) })
   await until(async () => {
     if (!onSummary()) await step.click({ timeout: 2000 }).catch(() => {})

@@ -2,7 +2,7 @@
 // the service to write the report, open it, or save it as a PDF through the page bridge.
 import { reactive } from 'vue'
 import { handleLoginTap } from '../../../app/login-actions'
-import { navigateBack, navigateTo, type Query } from '../../../app/navigation'
+import { navigateBack, navigateBackLater, navigateTo, type Query } from '../../../app/navigation'
 import { downloadFile } from '../../../app/request'
 import { storage } from '../../../app/storage'
 import { hideLoading, showLoading, showModal, showToast } from '../../../app/ui'
@@ -95,12 +95,12 @@ export function useReportHub() {
     const { session_id, question, productId } = query
     if (!session_id || !question || !productId) {
       state.isParamsValid = false
-      setTimeout(() => navigateBack(), BACK_DELAY_MS)
+      navigateBackLater(BACK_DELAY_MS)
       return
     }
     if (!['1', '2', '3'].includes(productId)) {
       showToast({ title: '产品配置错误' })
-      setTimeout(() => navigateBack(), BACK_DELAY_MS)
+      navigateBackLater(BACK_DELAY_MS)
       return
     }
     Object.assign(state, { session_id, question, productId, sessionIds: sessionIdList(query.session_ids) })
