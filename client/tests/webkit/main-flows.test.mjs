@@ -15,7 +15,8 @@ const account = { name: `wk${Date.now() % 1_000_000}`, password: 'secret-pass-1'
 
 before(async () => {
   if (noDisplay) return
-  service = await startService()
+  // The client calls the service at its built-in address; MiniBrowser cannot reroute it.
+  service = await startService({ atClientAddress: true })
   serve = await startServe()
   webkit = await startWebKit()
 })
@@ -26,8 +27,6 @@ after(async () => {
   await service?.stop()
 })
 
-// The client calls the service at its built-in address; MiniBrowser cannot reroute it.
-const skipReason = () => noDisplay || (service.port !== 8780 && 'another run holds 127.0.0.1:8780')
 const storage = (key) => webkit.evaluateAsync(storageInPage, key)
 const hash = async () => decodeURIComponent(new URL(await webkit.url()).hash)
 const heldLots = async () => {
@@ -88,8 +87,7 @@ async function randomRun(layout, stepLabel) {
   await shot(`summary-${layout}`)
 }
 
-test('WebKitGTK: sign up, a random run to the summary, the record on the service', { skip: noDisplay }, async (t) => {
-  if (skipReason()) return t.skip(skipReason())
+test('WebKitGTK: sign up, a random run to the summary, the record on the service', { skip: noDisplay }, async () => {
   await signUp()
   await randomRun('portrait', /天剩余/)
   const last = await storage('results')
@@ -108,8 +106,7 @@ test('WebKitGTK: sign up, a random run to the summary, the record on the service
   }, 'the record on the service', 20000)
 })
 
-test('WebKitGTK: landscape chosen in the settings is kept and opens the landscape chart', { skip: noDisplay }, async (t) => {
-  if (skipReason()) return t.skip(skipReason())
+test('WebKitGTK: landscape chosen in the settings is kept and opens the landscape chart', { skip: noDisplay }, async () => {
   let loads = 0
   const openSettings = async () => {
     // A new query loads a new document; the driver waits for it (a reload it would not).
