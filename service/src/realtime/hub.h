@@ -46,7 +46,7 @@ class Hub {
                       std::shared_ptr<Peer> peer);
     void frame(ConnectionId connection, std::string_view text);
     void closed(ConnectionId connection);
-    // Timers of every rule: bots, invitation expiry, dropped players.
+    // Timers of every rule: bots, invitation expiry, dropped players, battle deadlines.
     void tick();
 
     std::string create_invitation(const std::string& host);
