@@ -47,7 +47,7 @@ describe('a battle code in the start address', () => {
     const link = battleLink(landing, 'lq3x9-a1b2/c')
     expect(link.startsWith('http://127.0.0.1:18890/index.html?battle_code=')).toBe(true)
     expect(findBattleCode([addressOptions(link)])).toBe('lq3x9-a1b2/c')
-    const opened = await start(new Map(), addressOptions(link))
+    const opened = await start(new Map(), { ...addressOptions(link) })
     expect(opened).toMatchObject({ route: 'pages/p/prematch/prematch', query: { mode: 'invite', code: 'lq3x9-a1b2/c' } })
   })
 
