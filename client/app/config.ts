@@ -16,7 +16,8 @@ export const config = {
   /** Every service path is appended to this address unchanged. */
   serviceBaseUrl: withSlash(setting('VITE_SERVICE_BASE_URL', 'http://127.0.0.1:8780/')),
   socketBaseUrl: setting('VITE_SOCKET_BASE_URL', 'ws://127.0.0.1:8780').replace(/\/+$/, ''),
-  battleLandingUrl: setting('VITE_BATTLE_LANDING_URL', 'http://127.0.0.1:8780/battle.html'),
+  /** Where a battle invitation leads; empty: this client's own start address, which takes the code. */
+  battleLandingUrl: setting('VITE_BATTLE_LANDING_URL', ''),
   makerHomeUrl: setting('VITE_MAKER_HOME_URL', 'http://127.0.0.1:8780/about.html'),
   /** Where others open the client (invite links); empty: the address this client runs at. */
   publicWebUrl: setting('VITE_PUBLIC_WEB_URL', ''),

@@ -91,8 +91,18 @@ export function withoutBattleCode(href: string): string {
   return url.href
 }
 
+type Here = { origin: string; pathname: string }
+
+/** Where others open this client: its public address when set, else the address it runs at. */
+const clientAddress = (here: Here): string => config.publicWebUrl || here.origin + here.pathname
+
 /** The link a friend opens to be invited: the client's public address and the invite page. */
-export function inviteLink(inviteCode: string, here: { origin: string; pathname: string } = location): string {
-  const base = config.publicWebUrl || here.origin + here.pathname
-  return `${base}#/pages/points/invite_friend/invite_friend?invite_code=${encodeURIComponent(inviteCode)}`
+export function inviteLink(inviteCode: string, here: Here = location): string {
+  return `${clientAddress(here)}#/pages/points/invite_friend/invite_friend?invite_code=${encodeURIComponent(inviteCode)}`
+}
+
+/** Where a battle invitation leads: the landing page when one is set, else this client, whose start
+ * takes the `battle_code` to the matching page. */
+export function battleLandingAddress(here: Here = location): string {
+  return config.battleLandingUrl || clientAddress(here)
 }

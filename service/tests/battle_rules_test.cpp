@@ -4,6 +4,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "battle_window_fixture.h"
 #include "outbox_frames.h"
 #include "realtime/battle_room.h"
 #include "realtime/bot_rules.h"
@@ -89,30 +90,19 @@ TEST(BattleBots, Bot6BuysAfterALimitUpCloseAndSellsAfterAFivePercentMove) {
     EXPECT_TRUE(play_bot("bot_6", limit_up, 1, 3).trades.empty());
 }
 
-// A window of 4 battle bars after one history bar: 10, then 10, 11, 12, 9.9.
-BattleWindow small_window() {
-    BattleWindow window;
-    window.stock_code = "000001.SZ";
-    window.stock_name = "平安银行";
-    window.new_start_date = 20230701;
-    window.start_date = 20240102;
-    window.end_date = 20240108;
-    window.market = {{10, 10, 11, 12, 12.5}, 0.1};
-    window.start_index = 0;
-    window.end_index = 4;
-    return window;
-}
+using service_test::small_window;
 
 struct Frames {
     Outbox out;
+    Closing closing;
     std::vector<json> to(ConnectionId id) const { return service_test::frames_to(out, id); }
 };
 
 TEST(BattleVerdicts, AreDecidedFromTheRelayedTradesAndTheBars) {
     BattleRoom room("pk1", {"alice", "bob"}, small_window(), 0);
     Frames f;
-    room.join(0, 1, f.out);
-    room.join(1, 2, f.out);
+    room.join(0, 1, 0, f.out);
+    room.join(1, 2, 0, f.out);
     room.action(0, "buy", 1, f.out);   // 50000 at 10
     room.action(0, "sell", 1, f.out);  // same bar: refused, not relayed
     room.action(1, "buy", 3, f.out);   // 41600 at 12
@@ -138,8 +128,8 @@ TEST(BattleVerdicts, AreDecidedFromTheRelayedTradesAndTheBars) {
 TEST(BattleVerdicts, EqualReturnsGiveNobodyTheWin) {
     BattleRoom room("pk2", {"alice", "bob"}, small_window(), 0);
     Frames f;
-    room.join(0, 1, f.out);
-    room.join(1, 2, f.out);
+    room.join(0, 1, 0, f.out);
+    room.join(1, 2, 0, f.out);
     room.end(0, false, 0, f.out);
     room.end(1, false, 0, f.out);
     EXPECT_EQ(f.to(1).back()["result"], "输");
@@ -150,8 +140,8 @@ TEST(BattleVerdicts, EqualReturnsGiveNobodyTheWin) {
 TEST(BattleVerdicts, TheFirstToQuitLosesAndTheOtherHearsTwice) {
     BattleRoom room("pk3", {"alice", "bob"}, small_window(), 0);
     Frames f;
-    room.join(0, 1, f.out);
-    room.join(1, 2, f.out);
+    room.join(0, 1, 0, f.out);
+    room.join(1, 2, 0, f.out);
     room.action(1, "buy", 1, f.out);  // bob would lead on returns
     room.end(1, true, 0, f.out);      // but quits
     ASSERT_EQ(f.to(1).back()["type"], "end");
@@ -172,12 +162,12 @@ TEST(BattleVerdicts, TheFirstToQuitLosesAndTheOtherHearsTwice) {
 TEST(BattleVerdicts, APlayerGoneLongerThanTheGraceQuits) {
     BattleRoom room("pk4", {"alice", "bob"}, small_window(), 0);
     Frames f;
-    room.join(0, 1, f.out);
-    room.join(1, 2, f.out);
+    room.join(0, 1, 0, f.out);
+    room.join(1, 2, 0, f.out);
     room.dropped(2, 1000);
-    room.tick(5000, 10'000, f.out);
+    room.tick(5000, 10'000, f.out, f.closing);
     EXPECT_TRUE(f.to(1).size() == 1);
-    room.tick(11'000, 10'000, f.out);
+    room.tick(11'000, 10'000, f.out, f.closing);
     EXPECT_EQ(f.to(1).back()["other"], "对手退出");
     room.end(0, false, 12'000, f.out);
     EXPECT_EQ(room.take_result()->winner_openid, "alice");
@@ -187,7 +177,7 @@ TEST(BattleVerdicts, ABotsReturnIsTheServicesOwnAndTheHumanIsAnsweredAtOnce) {
     BattleRoom room("pk5", {"alice", "bot_4"}, small_window(), 0);
     EXPECT_FALSE(room.side_of("bot_4"));
     Frames f;
-    room.join(0, 1, f.out);
+    room.join(0, 1, 0, f.out);
     room.end(0, false, 0, f.out);
     const auto end = f.to(1).back();
     EXPECT_EQ(end["type"], "end");
@@ -198,9 +188,93 @@ TEST(BattleVerdicts, ABotsReturnIsTheServicesOwnAndTheHumanIsAnsweredAtOnce) {
 TEST(BattleVerdicts, AnUnplayedBattleIsDroppedWithoutARecord) {
     BattleRoom room("pk6", {"alice", "bob"}, small_window(), 0);
     Frames f;
-    room.tick(120'000, 10'000, f.out);
+    room.tick(120'000, 10'000, f.out, f.closing);
     EXPECT_TRUE(room.over());
     EXPECT_FALSE(room.take_result());
+}
+
+// The small window's 4 bars on the pages' clock, then the grace: 2.5 s + 4 × 3 s + 30 s.
+constexpr Millis kPlayMs = 44'500;
+
+TEST(BattleDeadlines, FollowTheLaterPageToStartAndNotATakeover) {
+    BattleRoom room("pk7", {"alice", "bob"}, small_window(), 0);
+    Frames f;
+    EXPECT_FALSE(room.deadline());  // nobody came: the join allowance rules
+    room.join(0, 1, 1000, f.out);
+    EXPECT_EQ(room.deadline(), 1000 + kPlayMs);
+    room.join(1, 2, 3000, f.out);
+    EXPECT_EQ(room.deadline(), 3000 + kPlayMs);
+    room.join(1, 3, 20'000, f.out);  // a second connection takes over, the clock stays
+    EXPECT_EQ(room.deadline(), 3000 + kPlayMs);
+}
+
+// At the deadline a player who never said "end" loses as a quitter, whatever its return; the
+// verdict goes to whoever is still connected, and the silent sockets close.
+TEST(BattleDeadlines, DecideWithoutSilentPlayers) {
+    struct Case {
+        const char* name;
+        std::vector<int> ending;  // sides that end normally before the deadline
+        std::string winner;
+        std::vector<ConnectionId> closed;
+        std::string alice_hears;  // alice's verdict; "" when she hears none
+        std::string bob_hears;
+    };
+    const std::vector<Case> cases = {
+        {"bob silent", {0}, "alice", {2}, "胜", "输"},
+        {"alice silent", {1}, "bob", {1}, "输", "胜"},
+        {"both silent", {}, "", {1, 2}, "输", "输"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BattleRoom room("pk8", {"alice", "bob"}, small_window(), 0);
+        Frames f;
+        room.join(0, 1, 0, f.out);
+        room.join(1, 2, 0, f.out);
+        room.action(1, "buy", 1, f.out);  // bob leads on returns: silence still loses
+        for (const int side : c.ending) room.end(side, false, 20'000, f.out);
+        const auto heard = f.out.size();
+        room.tick(kPlayMs - 1, 10'000, f.out, f.closing);
+        EXPECT_EQ(f.out.size(), heard);
+        EXPECT_FALSE(room.take_result());
+        room.tick(kPlayMs, 10'000, f.out, f.closing);
+        const auto result = room.take_result();
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->winner_openid, c.winner);
+        EXPECT_EQ(result->user1_quit, c.winner != "alice");
+        EXPECT_EQ(result->user2_quit, c.winner != "bob");
+        EXPECT_EQ(f.closing, c.closed);
+        for (const auto& [id, verdict] : {std::pair{ConnectionId(1), c.alice_hears}, {ConnectionId(2), c.bob_hears}}) {
+            const auto last = f.to(id).back();
+            EXPECT_EQ(last["type"], "end");
+            EXPECT_EQ(last["result"], verdict);
+        }
+        EXPECT_TRUE(room.over());
+    }
+}
+
+TEST(BattleDeadlines, PassWithoutASecondVerdictAfterANormalEnd) {
+    BattleRoom room("pk9", {"alice", "bob"}, small_window(), 0);
+    Frames f;
+    room.join(0, 1, 0, f.out);
+    room.join(1, 2, 0, f.out);
+    room.end(0, false, 40'000, f.out);
+    room.end(1, false, 41'000, f.out);
+    ASSERT_TRUE(room.take_result());
+    const auto heard = f.out.size();
+    room.tick(kPlayMs + 60'000, 10'000, f.out, f.closing);
+    EXPECT_EQ(f.out.size(), heard);
+    EXPECT_TRUE(f.closing.empty());
+    EXPECT_FALSE(room.take_result());
+}
+
+TEST(BattleDeadlines, GiveTheBotTheWinOverASilentHuman) {
+    BattleRoom room("pk10", {"alice", "bot_4"}, small_window(), 0);
+    Frames f;
+    room.join(0, 1, 5000, f.out);
+    room.tick(5000 + kPlayMs, 10'000, f.out, f.closing);
+    EXPECT_EQ(f.to(1).back()["result"], "输");
+    EXPECT_EQ(f.closing, std::vector<ConnectionId>{1});
+    EXPECT_EQ(room.take_result()->winner_openid, "bot_4");
 }
 
 }  // namespace

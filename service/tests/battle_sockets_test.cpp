@@ -285,4 +285,49 @@ TEST_F(BattleSockets, APlayerAloneMeetsABotAndAHugeFrameOnlyEndsItsOwnSocket) {
     EXPECT_EQ(http_get(port(), "/stock.php?code=000001.SZ&start_date=20240101&end_date=20240110").status, 200u);
 }
 
+// A peer that vanishes without closing (lid shut, network gone) leaves its socket open and
+// silent: it answers no ping. The service pings idle sockets and drops the unanswered, so the
+// battle goes on to a verdict; a page that reads (and so answers the pings) stays connected.
+TEST(BattleSocketsWithShortPings, APeerThatStopsAnsweringIsDroppedAndLoses) {
+    TempDir dir;
+    auto flags = kFlags;
+    flags.insert(flags.end(), {"--socket-idle", "2"});
+    ServiceProcess service(dir.path() / "service.db", flags);
+    const auto alice = sign_up(service.port(), "carol");
+    const auto bob = sign_up(service.port(), "dave");
+    const auto open = [&](const std::string& target) {
+        return std::make_unique<SocketClient>(service.port(), target);
+    };
+    const auto alice_math = open("/math?token=" + alice.token);
+    const auto bob_math = open("/math?token=" + bob.token);
+    alice_math->send({{"action", "join"}, {"openid", alice.openid}});
+    bob_math->send({{"action", "join"}, {"openid", bob.openid}});
+    ASSERT_TRUE(alice_math->next_of("match") && bob_math->next_of("match"));
+    alice_math->send({{"action", "start"}, {"openid", alice.openid}});
+    bob_math->send({{"action", "start"}, {"openid", bob.openid}});
+    ASSERT_TRUE(alice_math->next_of("start") && bob_math->next_of("start"));
+    const auto pk_of = [&](const SignedIn& user, const SignedIn& opponent) {
+        return open("/pk?token=" + user.token + "&openid=" + user.openid + "&opponentOpenid=" + opponent.openid);
+    };
+    const auto alice_pk = pk_of(alice, bob);
+    const auto bob_pk = pk_of(bob, alice);
+    alice_pk->send({{"type", "join"}, {"openid", alice.openid}, {"opponentOpenid", bob.openid}});
+    bob_pk->send({{"type", "join"}, {"openid", bob.openid}, {"opponentOpenid", alice.openid}});
+    ASSERT_TRUE(alice_pk->next_of("initialState") && bob_pk->next_of("initialState"));
+    // Bob reads nothing from here on and keeps his connection open.
+    const auto early = alice_pk->next_of("end");
+    ASSERT_TRUE(early);
+    EXPECT_EQ((*early)["other"], "对手退出");
+    alice_pk->send({{"type", "end"}, {"openid", alice.openid}, {"opponentOpenid", bob.openid},
+                    {"pend", {{"other", ""}}}});
+    const auto verdict = alice_pk->next_of("end");
+    ASSERT_TRUE(verdict);
+    EXPECT_EQ((*verdict)["result"], "胜");
+    const auto history =
+        post_json(service.port(), "/news/get_pk_history.php", {{"userId", bob.openid}}, bob.token_header())
+            .json();
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history[0]["result"], "输");
+}
+
 }  // namespace

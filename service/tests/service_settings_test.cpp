@@ -63,6 +63,7 @@ TEST(ServiceSettings, BadValuesAreRefusedWithTheirName) {
     for (const std::vector<std::string>& args : {std::vector<std::string>{"--listen", "nowhere"},
                                                  {"--threads", "0"},
                                                  {"--demo-from", "2006-01-04"},
+                                                 {"--socket-idle", "1"},
                                                  {"--bogus", "1"},
                                                  {"--database"},
                                                  {"import"},

@@ -1,5 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest'
-import { withoutBattleCode } from '../../app/invite'
+import { addressOptions, battleLandingAddress, findBattleCode, withoutBattleCode } from '../../app/invite'
+import { battleLink } from '../../common/battle/invitation'
 
 afterEach(() => {
   vi.unstubAllGlobals()
@@ -39,6 +40,15 @@ describe('a battle code in the start address', () => {
     const first = await start(new Map([['pendingBattleCode', '"old-1"']]), {})
     expect(first.route).toBe('pages/p/prematch/prematch')
     expect((await start(first.kept, {})).route).toBe('pages/index/index')
+  })
+
+  it('is what an invitation link carries to the client it was made in', async () => {
+    const landing = battleLandingAddress({ origin: 'http://127.0.0.1:18890', pathname: '/index.html' })
+    const link = battleLink(landing, 'lq3x9-a1b2/c')
+    expect(link.startsWith('http://127.0.0.1:18890/index.html?battle_code=')).toBe(true)
+    expect(findBattleCode([addressOptions(link)])).toBe('lq3x9-a1b2/c')
+    const opened = await start(new Map(), { ...addressOptions(link) })
+    expect(opened).toMatchObject({ route: 'pages/p/prematch/prematch', query: { mode: 'invite', code: 'lq3x9-a1b2/c' } })
   })
 
   it.each([

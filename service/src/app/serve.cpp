@@ -52,7 +52,9 @@ int serve(const ServiceSettings& settings) {
                                          settings.strategy_file};
         activities::provide_strategy_file(settings.strategy_file);
         realtime::Hub hub(
-            {settings.bot_wait_seconds * 1000LL, settings.quit_grace_seconds * 1000LL},
+            {.bot_wait = settings.bot_wait_seconds * 1000LL,
+             .quit_grace = settings.quit_grace_seconds * 1000LL,
+             .socket_idle = settings.socket_idle_seconds * 1000LL},
             [] {
                 return std::chrono::duration_cast<std::chrono::milliseconds>(
                            std::chrono::system_clock::now().time_since_epoch())

@@ -32,6 +32,7 @@ constexpr Option kOptions[] = {
     {"strategy-file", "CHENGYUE_STRATEGY_FILE"},
     {"bot-wait", "CHENGYUE_BOT_WAIT"},
     {"quit-grace", "CHENGYUE_QUIT_GRACE"},
+    {"socket-idle", "CHENGYUE_SOCKET_IDLE"},
 };
 
 bool known(std::string_view name) {
@@ -102,6 +103,11 @@ core::Status apply(ServiceSettings& settings, std::string_view name, std::string
         const int longest = name == "bot-wait" ? 50 : 600;
         if (!seconds || *seconds < 0 || *seconds > longest) return bad();
         (name == "bot-wait" ? settings.bot_wait_seconds : settings.quit_grace_seconds) = *seconds;
+    } else if (name == "socket-idle") {
+        // Pings go out at half of it; a live page answers them however idle its user is.
+        const auto seconds = integer(value);
+        if (!seconds || *seconds < 2 || *seconds > 600) return bad();
+        settings.socket_idle_seconds = *seconds;
     } else if (name == "port-file") {
         settings.port_file = std::string(value);
     } else if (name == "strategy-file") {
@@ -243,6 +249,8 @@ options (also CHENGYUE_* environment variables and key = value lines in the conf
   --demo-stocks N           size of the demo market (default 300)
   --bot-wait S              seconds a quick match waits before a bot plays (default 10)
   --quit-grace S            seconds a battle waits for a dropped player before it is a quit (default 20)
+  --socket-idle S           seconds a socket may leave the service's pings unanswered before it
+                            counts as dropped (default 60)
   --demo-from YYYYMMDD      first day of the demo market (default 20060104)
   --today YYYYMMDD          the date the demo market runs up to (default: today)
   --port-file FILE          write the bound port there once listening

@@ -25,6 +25,7 @@ struct ServiceSettings {
     int today = 0;  // 0: the machine's local date
     int bot_wait_seconds = 10;
     int quit_grace_seconds = 20;
+    int socket_idle_seconds = 60;
     std::filesystem::path port_file;
     std::filesystem::path strategy_file;  // default DATA_DIR/strategy.json
     std::vector<std::filesystem::path> import_paths;

@@ -159,8 +159,10 @@ server::UpgradeDecision open_socket(ServiceContext& context, const Request& requ
     std::string opponent(request.fields.text(target_field).value_or(""));
     return {std::nullopt, [hub = context.hub, endpoint, openid = user->openid,
                            opponent = std::move(opponent)](server::Upgrade upgrade) mutable {
+                realtime::SocketLimits limits;
+                limits.idle = std::chrono::milliseconds(hub->settings().socket_idle);
                 auto session = std::make_shared<realtime::SocketSession>(
-                    std::move(upgrade.stream), std::move(upgrade.slot), *hub);
+                    std::move(upgrade.stream), std::move(upgrade.slot), *hub, limits);
                 session->start(endpoint, std::move(openid), std::move(opponent),
                                std::move(upgrade.message));
             }};

@@ -44,11 +44,11 @@ std::optional<int> BattleRoom::side_of(std::string_view openid) const {
     return std::nullopt;
 }
 
-void BattleRoom::join(int side, ConnectionId connection, Outbox& out) {
+void BattleRoom::join(int side, ConnectionId connection, Millis now, Outbox& out) {
     Player& player = sides_[side];
     player.connection = connection;
     player.gone_since.reset();
-    player.joined = true;
+    if (!player.first_join && player.status == Status::playing) player.first_join = now;
     send_to(out, connection,
             {{"type", "initialState"},
              {"state", {{"funds", kBattleFunds}}},
@@ -159,16 +159,19 @@ void BattleRoom::complete_if_done(Millis now, Outbox& out) {
     result.user2_rate = final_rate(1);
     result.user1_quit = sides_[0].status == Status::quit;
     result.user2_quit = sides_[1].status == Status::quit;
-    // A win needs a strictly higher return; equal returns leave both without one.
+    // A win needs a strictly higher return; equal returns leave both without one, and so does
+    // a battle that both left silent.
+    const bool both_silent = sides_[0].silent && sides_[1].silent;
     if (first_quitter_) {
         result.winner_openid = sides_[1 - *first_quitter_].openid;
-    } else if (result.user1_rate != result.user2_rate) {
+    } else if (!both_silent && result.user1_rate != result.user2_rate) {
         result.winner_openid = sides_[result.user1_rate > result.user2_rate ? 0 : 1].openid;
     }
     result.finished_at = now / 1000;
     result_ = std::move(result);
     for (int side = 0; side < 2; ++side) {
-        if (sides_[side].status == Status::ended) send_to(out, sides_[side].connection, end_frame(side));
+        const Player& player = sides_[side];
+        if (player.status == Status::ended || player.silent) send_to(out, player.connection, end_frame(side));
     }
 }
 
@@ -180,12 +183,12 @@ void BattleRoom::dropped(ConnectionId connection, Millis now) {
     }
 }
 
-void BattleRoom::tick(Millis now, Millis grace, Outbox& out) {
-    const bool anyone_came = sides_[0].joined || sides_[1].joined;
+void BattleRoom::tick(Millis now, Millis grace, Outbox& out, Closing& closing) {
+    const bool anyone_came = sides_[0].first_join || sides_[1].first_join;
     for (int side = 0; side < 2; ++side) {
         const Player& player = sides_[side];
         if (player.status != Status::playing || !player.gone_since) continue;
-        const Millis allowed = player.joined ? grace : std::max(grace, kJoinAllowance);
+        const Millis allowed = player.first_join ? grace : std::max(grace, kJoinAllowance);
         if (now - *player.gone_since < allowed) continue;
         if (!anyone_came) {
             abandoned_ = true;  // nobody played: no verdict to keep
@@ -193,6 +196,35 @@ void BattleRoom::tick(Millis now, Millis grace, Outbox& out) {
         }
         quit(side, now, out);
     }
+    if (const auto due = deadline(); due && now >= *due) end_silent(now, out, closing);
+}
+
+std::optional<Millis> BattleRoom::deadline() const {
+    std::optional<Millis> later;
+    for (const auto& player : sides_) {
+        if (player.first_join) later = std::max(later.value_or(*player.first_join), *player.first_join);
+    }
+    if (!later) return std::nullopt;
+    const Millis bars = window_.end_index - window_.start_index;
+    return *later + kClockDelayMs + bars * kBarMs + kEndGraceMs;
+}
+
+// A page that never says "end" (crashed, asleep, or holding the opponent hostage) loses as a
+// quitter, so the other hears the verdict it waits for. The silent page hears it too, then its
+// socket closes: its battle is over.
+void BattleRoom::end_silent(Millis now, Outbox& out, Closing& closing) {
+    std::vector<int> silent;
+    for (int side = 0; side < 2; ++side) {
+        Player& player = sides_[side];
+        if (player.status != Status::playing) continue;
+        player.status = Status::quit;
+        player.silent = true;
+        if (player.connection != 0) closing.push_back(player.connection);
+        silent.push_back(side);
+    }
+    // Both silent: neither left first.
+    if (silent.size() == 1 && !first_quitter_) first_quitter_ = silent.front();
+    complete_if_done(now, out);
 }
 
 std::optional<store::BattleResult> BattleRoom::take_result() {

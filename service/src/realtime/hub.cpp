@@ -116,7 +116,7 @@ void Hub::on_pk(ConnectionId id, Connection& connection, const nlohmann::json& f
     const auto type = text_field(frame, "type");
     if (type == "join") {
         const auto previous = room->connection(*side);
-        room->join(*side, id, out);
+        room->join(*side, id, now, out);
         connection.pkid = room->pkid();
         // A second connection of the same player takes over; the first is closed.
         if (previous != 0 && previous != id) {
@@ -208,11 +208,11 @@ void Hub::tick() {
     std::lock_guard lock(mutex_);
     const Millis now = clock_();
     Outbox out;
+    Closing closing;
     matchmaker_.tick(now, out);
-    for (auto& [pkid, room] : rooms_) room->tick(now, settings_.quit_grace, out);
+    for (auto& [pkid, room] : rooms_) room->tick(now, settings_.quit_grace, out, closing);
     open_battles(now);
     finish_rooms();
-    Closing closing;
     if (races_) races_->tick(now, out, closing);
     deliver(out, closing);
 }

@@ -30,6 +30,7 @@ struct HubSettings {
     Millis bot_wait = 10'000;
     Millis quit_grace = 20'000;
     Millis invitation_life = 30 * 60 * 1000;
+    Millis socket_idle = 60'000;  // pings unanswered this long: the peer is gone
 };
 
 class Hub {
@@ -39,6 +40,7 @@ class Hub {
     using ResultSink = std::function<void(const store::BattleResult&)>;
 
     Hub(HubSettings settings, Clock clock, WindowSource windows, ResultSink results);
+    const HubSettings& settings() const { return settings_; }
 
     // An authenticated socket of `openid`; on "/pk" `opponent` is the query's opponentOpenid,
     // on "/race" the query's room_id.
@@ -46,7 +48,7 @@ class Hub {
                       std::shared_ptr<Peer> peer);
     void frame(ConnectionId connection, std::string_view text);
     void closed(ConnectionId connection);
-    // Timers of every rule: bots, invitation expiry, dropped players.
+    // Timers of every rule: bots, invitation expiry, dropped players, battle deadlines.
     void tick();
 
     std::string create_invitation(const std::string& host);

@@ -19,6 +19,9 @@ struct Outgoing {
 // The frames a step of the rules wants sent; the socket layer delivers them.
 using Outbox = std::vector<Outgoing>;
 
+// What a step wants done besides sending frames: connections to close (after the frames).
+using Closing = std::vector<ConnectionId>;
+
 inline void send_to(Outbox& out, ConnectionId to, nlohmann::json frame) {
     if (to != 0) out.push_back({to, std::move(frame)});
 }

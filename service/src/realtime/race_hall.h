@@ -22,9 +22,6 @@ struct RaceHallDeps {
     std::function<store::NewRaceMember(const std::string& openid)> bot;
 };
 
-// What a step of the hall wants done besides sending frames: connections to close.
-using Closing = std::vector<ConnectionId>;
-
 class RaceHall {
   public:
     explicit RaceHall(RaceHallDeps deps);

@@ -11,8 +11,6 @@ namespace websocket = beast::websocket;
 
 namespace {
 constexpr auto kHandshakeTimeout = std::chrono::seconds(30);
-// Without an answer to a ping within this time the peer is gone.
-constexpr auto kIdleTimeout = std::chrono::seconds(60);
 }  // namespace
 
 SocketSession::SocketSession(beast::tcp_stream&& stream,
@@ -29,7 +27,7 @@ void SocketSession::start(Endpoint endpoint, std::string openid, std::string opp
                           beast::http::request<beast::http::string_body> upgrade) {
     if (slot_) slot_->working();  // a live socket is never closed to make room
     beast::get_lowest_layer(ws_).expires_never();
-    ws_.set_option(websocket::stream_base::timeout{kHandshakeTimeout, kIdleTimeout, true});
+    ws_.set_option(websocket::stream_base::timeout{kHandshakeTimeout, limits_.idle, true});
     ws_.set_option(websocket::stream_base::decorator([](websocket::response_type& response) {
         response.set(beast::http::field::server, "chengyue-service");
     }));

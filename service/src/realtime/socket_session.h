@@ -20,6 +20,8 @@ struct SocketLimits {
     double burst = 40;
     std::size_t dropped_before_close = 200;
     std::size_t queued_before_close = 1024;  // frames waiting for a peer that does not read
+    // Nothing heard this long, pings included, and the peer is gone (closed lid, lost network).
+    std::chrono::milliseconds idle = std::chrono::seconds(60);
 };
 
 // One WebSocket connection of "/math" or "/pk": accepts the upgrade, reads frames for the hub
