@@ -1,6 +1,8 @@
 // The battle sockets of the real service, driven by two WebSocket clients: who may connect,
 // matching, a whole battle to the same verdict on both sides, forged frames, paid gifts, a second
 // connection, a vanished peer.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "http_client.h"
@@ -85,6 +87,17 @@ Bars battle_bars(unsigned short port, const json& info) {
     return bars;
 }
 
+// The first bar from `from` on where a buy goes through: the random window may open on a bar at
+// its price limit, which refuses the trade and relays nothing.
+int buyable_bar(const Bars& bars, int from) {
+    for (int bar = from; bar < bars.start + 60; ++bar) {
+        realtime::Account probe;
+        if (realtime::place_order(probe, bars.market, realtime::Side::buy, bar) == realtime::Refusal::none)
+            return bar;
+    }
+    return from;
+}
+
 TEST_F(BattleSockets, RefuseSocketsWithoutAUserOrFromAForeignPage) {
     struct Case {
         std::string target;
@@ -133,14 +146,17 @@ TEST_F(BattleSockets, AWholeBattleReachesTheSameVerdictOnBothSides) {
     auto elsewhere = action(*bob_, *alice_, "buy", bars.start + 1);
     elsewhere["opponentOpenid"] = "o-someone-else";  // a frame for another battle
     bob.send(elsewhere);
-    bob.send(action(*bob_, *alice_, "buy", bars.start + 2));
-    alice.send(action(*alice_, *bob_, "buy", bars.start + 3));
+    const int bob_buy = buyable_bar(bars, bars.start + 2);
+    const int alice_buy = buyable_bar(bars, bob_buy + 1);
+    const int bob_sell = std::max(bars.start + 30, alice_buy + 1);
+    bob.send(action(*bob_, *alice_, "buy", bob_buy));
+    alice.send(action(*alice_, *bob_, "buy", alice_buy));
     const auto relayed = alice.next_of("action");
     ASSERT_TRUE(relayed);
     EXPECT_EQ((*relayed)["sender"], bob_->openid);
-    EXPECT_EQ((*relayed)["newIndex"], bars.start + 2);
+    EXPECT_EQ((*relayed)["newIndex"], bob_buy);
     ASSERT_TRUE(bob.next_of("action"));
-    bob.send(action(*bob_, *alice_, "sell", bars.start + 30));
+    bob.send(action(*bob_, *alice_, "sell", bob_sell));
     bob.send({{"type", "danmaku"}, {"sender", bob_->openid}, {"opponentOpenid", alice_->openid},
               {"text", "加油！"}});
     ASSERT_TRUE(alice.next_of("danmaku"));
@@ -184,9 +200,9 @@ TEST_F(BattleSockets, AWholeBattleReachesTheSameVerdictOnBothSides) {
 
     // The service's own figures, from the same bars and rules.
     realtime::Account alice_account, bob_account;
-    realtime::place_order(bob_account, bars.market, realtime::Side::buy, bars.start + 2);
-    realtime::place_order(alice_account, bars.market, realtime::Side::buy, bars.start + 3);
-    realtime::place_order(bob_account, bars.market, realtime::Side::sell, bars.start + 30);
+    realtime::place_order(bob_account, bars.market, realtime::Side::buy, bob_buy);
+    realtime::place_order(alice_account, bars.market, realtime::Side::buy, alice_buy);
+    realtime::place_order(bob_account, bars.market, realtime::Side::sell, bob_sell);
     const int last = bars.start + 60;
     const double alice_rate = realtime::return_rate(alice_account, bars.market, last);
     const double bob_rate = realtime::return_rate(bob_account, bars.market, last);
