@@ -19,6 +19,7 @@ import { ownChatText, ownGiftText, receivedGiftText, type Gift } from '../../../
 import { endFrame, readInitialState, readVerdict, resultQuery } from '../../../common/battle/battle-end'
 import { getCurrentPrice, marketAt } from '../../../common/market'
 import { getPercent } from '../../../common/price-limits'
+import { pageTimeouts } from '../../../common/page-timeouts'
 import { sendGift } from '../send-gift'
 import { createBattlePage, type BattlePage } from './battle-page'
 import { postBattleResult, saveBattleRecords } from './battle-records'
@@ -76,16 +77,8 @@ export function useBattle(chartHost: () => ChartHost | null): { page: BattlePage
   let lostShown = false
   let bot: BotState = { holding: false, buyPrice: 0 }
   let savedMode: unknown = null
-  const timers = new Set<ReturnType<typeof setTimeout>>()
+  const { later, cancelAll } = pageTimeouts()
   const bubble = createBubble(page)
-
-  function later(fn: () => void, ms: number): void {
-    const timer = setTimeout(() => {
-      timers.delete(timer)
-      if (!closed) fn()
-    }, ms)
-    timers.add(timer)
-  }
 
   function stopClock(): void {
     if (clock) clearInterval(clock)
@@ -261,8 +254,7 @@ export function useBattle(chartHost: () => ChartHost | null): { page: BattlePage
   function closeSocket(): void {
     closed = true
     stopClock()
-    for (const timer of timers) clearTimeout(timer)
-    timers.clear()
+    cancelAll()
     bubble.clear()
     socket?.close()
     socket = null

@@ -16,6 +16,7 @@ import { fDraw } from '../../../chart/page/f-draw'
 import type { Period } from '../../../chart/period-view'
 import { createAccount, startNewBar, updateNetAndRate } from '../../../common/account'
 import { getCurrentPrice } from '../../../common/market'
+import { pageTimeouts } from '../../../common/page-timeouts'
 import { toNumber } from '../../../common/numbers'
 import { createBubble } from '../../p/battle/bubble'
 import { ownChatText } from '../../../common/battle/chat'
@@ -91,16 +92,8 @@ export function useRace(chartHost: () => ChartHost | null): { page: RacePage; me
   let startedAt = 0
   let deadline = 0
   let hidden = false
-  const timers = new Set<ReturnType<typeof setTimeout>>()
+  const { later, cancelAll } = pageTimeouts()
   const bubble = createBubble(page)
-
-  function later(fn: () => void, ms: number): void {
-    const timer = setTimeout(() => {
-      timers.delete(timer)
-      if (!closed) fn()
-    }, ms)
-    timers.add(timer)
-  }
 
   const stop = (timer: ReturnType<typeof setInterval> | null) => timer !== null && clearInterval(timer)
 
@@ -362,8 +355,7 @@ export function useRace(chartHost: () => ChartHost | null): { page: RacePage; me
     stopPoll()
     stop(waitTimer)
     stop(raceTimer)
-    for (const timer of timers) clearTimeout(timer)
-    timers.clear()
+    cancelAll()
     bubble.clear()
     socket?.close()
     socket = null
