@@ -10,6 +10,7 @@ export async function installStepTimer(log = false) {
       const channel = new MessageChannel()
       channel.port1.onmessage = () => {
         const ms = performance.now() - at
+        channel.port1.close() // no port pair outlives its step
         window.__stepTimes.push(ms)
         if (log) console.log(`step-ms ${ms.toFixed(2)} ${event.key}`)
       }

@@ -17,7 +17,7 @@ import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 import { parseArgs } from 'node:util'
 import { BUILD, startService, until } from '../tests/e2e/harness.mjs'
-import { stepFigure, treeRss } from './figures.mjs'
+import { rssParts, stepFigure, treeRssByName } from './figures.mjs'
 import { installStepTimer } from './step-timer.mjs'
 import { trainingRoute } from './training-route.mjs'
 
@@ -28,6 +28,7 @@ const SETTINGS = {
   'always': { CHENGYUE_COMPOSITING: 'always' },
   'always-no-canvas-gpu': { CHENGYUE_COMPOSITING: 'always', CHENGYUE_CANVAS_ACCELERATION: '0' },
   'on-demand': { CHENGYUE_COMPOSITING: 'on-demand' },
+  'never-memory-limit': { CHENGYUE_COMPOSITING: 'never', CHENGYUE_WEB_MEMORY_LIMIT_MIB: '1024' },
 }
 
 const { values: args } = parseArgs({
@@ -143,18 +144,20 @@ async function measure(label, shellPath, env, servicePort) {
     if (window.bars < STEPS + 1) throw new Error(`the window has ${window.bars} bars, fewer than ${STEPS + 1}`)
     for (let run = 1; run <= Number(args.runs); run++) {
       const times = await steps(window, 10)
-      const after10 = treeRss(window.pid)
+      const after10 = treeRssByName(window.pid)
       times.push(...(await steps(window, STEPS - 10)))
-      const after500 = treeRss(window.pid)
+      const after500 = treeRssByName(window.pid)
       if (run === 1) console.log(`[${label}] run 1, first 40 steps of a fresh window: ${stepFigure(times.slice(0, 40))}`)
       console.log(`[${label}] run ${run}, steps 41-${STEPS} (26-month window, ${window.bars} bars): ${stepFigure(times.slice(40))}`)
       x('xdotool', 'key', 'F9')
       await window.next(/CONSOLE LOG bench-ready/, 'the restarted run')
       await sleep(5000)
-      const restarted = treeRss(window.pid)
-      console.log(`[${label}] run ${run}, RSS of the program's processes: after 10 steps ${after10.toFixed(0)} MiB, ` +
-        `after ${STEPS} ${after500.toFixed(0)} MiB, after a restart and 5 s idle ${restarted.toFixed(0)} MiB ` +
-        `(${(restarted - after10).toFixed(0)} MiB above 10 steps)`)
+      const restarted = treeRssByName(window.pid)
+      const [a, b, c] = [after10, after500, restarted].map((byName) => Object.values(byName).reduce((sum, mib) => sum + mib, 0))
+      console.log(`[${label}] run ${run}, RSS of the program's processes: after 10 steps ${a.toFixed(0)} MiB, ` +
+        `after ${STEPS} ${b.toFixed(0)} MiB, after a restart and 5 s idle ${c.toFixed(0)} MiB (${(c - a).toFixed(0)} MiB above 10 steps)`)
+      console.log(`[${label}] run ${run}, by process (MiB): after 10 steps ${rssParts(after10)}; after ${STEPS} ${rssParts(after500)}; ` +
+        `after the restart ${rssParts(restarted)}`)
     }
   } finally {
     await window.stop()
