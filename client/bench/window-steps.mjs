@@ -9,7 +9,7 @@
 //   10 and 500 steps, and after a restart of the run and 5 idle seconds, for each of `--runs` runs.
 // Usage (from client/, after building):
 //   xvfb-run -a -s "-screen 0 1920x1080x24" node bench/window-steps.mjs \
-//     [--only never,always,always-no-canvas-gpu] [--rounds 1] [--runs 2] [--shell label=path ...] [--verbose]
+//     [--only never,always,always-no-canvas-gpu] [--rounds 1] [--runs 2] [--steps 500] [--shell label=path ...] [--verbose]
 // Rounds repeat every setting × shell pair in turn, so that before/after figures interleave.
 import { execFileSync, spawn } from 'node:child_process'
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs'
@@ -22,13 +22,11 @@ import { installStepTimer } from './step-timer.mjs'
 import { trainingRoute } from './training-route.mjs'
 
 const TITLE = '澄岳训练营'
-const STEPS = 500
 const SETTINGS = {
   'never': { CHENGYUE_COMPOSITING: 'never' },
   'always': { CHENGYUE_COMPOSITING: 'always' },
   'always-no-canvas-gpu': { CHENGYUE_COMPOSITING: 'always', CHENGYUE_CANVAS_ACCELERATION: '0' },
   'on-demand': { CHENGYUE_COMPOSITING: 'on-demand' },
-  'never-memory-limit': { CHENGYUE_COMPOSITING: 'never', CHENGYUE_WEB_MEMORY_LIMIT_MIB: '1024' },
 }
 
 const { values: args } = parseArgs({
@@ -36,10 +34,12 @@ const { values: args } = parseArgs({
     only: { type: 'string', default: 'never,always,always-no-canvas-gpu' },
     rounds: { type: 'string', default: '1' },
     runs: { type: 'string', default: '2' },
+    steps: { type: 'string', default: '500' }, // fewer: a quicker comparison of step times
     verbose: { type: 'boolean', default: false }, // the shell's console on stderr
     shell: { type: 'string', multiple: true, default: [`current=${join(BUILD, 'shell/chengyue-trainer')}`] },
   },
 })
+const STEPS = Number(args.steps)
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms))
 const x = (...argv) => execFileSync(argv[0], argv.slice(1), { encoding: 'utf8' }).trim()
 

@@ -41,18 +41,6 @@ TEST(WebViewTuning, ReadsEachChoiceAndKeepsTheDefaultForUnknownValues) {
     }
 }
 
-TEST(WebViewTuning, MemoryLimitOnlyAsAWholeNumberInRange) {
-    const std::pair<const char*, std::optional<unsigned>> cases[] = {
-        {"1024", 1024u}, {"64", 64u}, {"65536", 65536u}, {"63", std::nullopt}, {"65537", std::nullopt},
-        {"-5", std::nullopt}, {"1024MB", std::nullopt}, {"abc", std::nullopt}, {"99999999999", std::nullopt},
-    };
-    for (const auto& [value, expected] : cases) {
-        std::string warnings;
-        EXPECT_EQ(read({{"CHENGYUE_WEB_MEMORY_LIMIT_MIB", value}}, &warnings).memory_limit_mib, expected) << value;
-        EXPECT_EQ(warnings.empty(), expected.has_value()) << value;
-    }
-}
-
 TEST(WebViewTuning, ExtraScriptOnlyWhenNamed) {
     EXPECT_FALSE(read({}).extra_script_path);
     EXPECT_FALSE(read({{"CHENGYUE_EXTRA_SCRIPT", ""}}).extra_script_path);

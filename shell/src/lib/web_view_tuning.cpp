@@ -1,6 +1,5 @@
 #include "web_view_tuning.h"
 
-#include <charconv>
 #include <string_view>
 
 namespace shell {
@@ -21,13 +20,6 @@ WebViewTuning read_web_view_tuning(const std::function<const char*(const char*)>
         const std::string_view v(value);
         if (v == "0" || v == "1") tuning.canvas_acceleration = v == "1";
         else warn("CHENGYUE_CANVAS_ACCELERATION", v);
-    }
-    if (const char* value = getenv("CHENGYUE_WEB_MEMORY_LIMIT_MIB"); value && *value) {
-        const std::string_view v(value);
-        unsigned mib = 0;
-        const auto [end, error] = std::from_chars(v.data(), v.data() + v.size(), mib);
-        if (error == std::errc{} && end == v.data() + v.size() && mib >= 64 && mib <= 65536) tuning.memory_limit_mib = mib;
-        else warn("CHENGYUE_WEB_MEMORY_LIMIT_MIB", v);
     }
     if (const char* value = getenv("CHENGYUE_EXTRA_SCRIPT"); value && *value) tuning.extra_script_path = value;
     return tuning;

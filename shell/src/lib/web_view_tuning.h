@@ -15,16 +15,13 @@ struct WebViewTuning {
     Compositing compositing = Compositing::kNever;
     // Unset: WebKit's own default for 2D canvas acceleration.
     std::optional<bool> canvas_acceleration;
-    // The web process's memory limit (MiB) from which WebKit frees caches and collects garbage
-    // (a third of it) or harder (half of it); unset: WebKit's own (the machine's memory).
-    std::optional<unsigned> memory_limit_mib;
     // A script file added to every page load (benchmarks record step times with it).
     std::optional<std::string> extra_script_path;
     bool operator==(const WebViewTuning&) const = default;
 };
 
 // Reads CHENGYUE_COMPOSITING ("never", "on-demand", "always"), CHENGYUE_CANVAS_ACCELERATION ("0",
-// "1"), CHENGYUE_WEB_MEMORY_LIMIT_MIB (64-65536) and CHENGYUE_EXTRA_SCRIPT (a file path) through `getenv`; unknown values keep the default
+// "1") and CHENGYUE_EXTRA_SCRIPT (a file path) through `getenv`; unknown values keep the default
 // and are named in `warnings`.
 WebViewTuning read_web_view_tuning(const std::function<const char*(const char*)>& getenv,
                                    std::string* warnings = nullptr);

@@ -153,13 +153,6 @@ private:
     }
 
     WebKitWebView* create_web_view(const WindowOptions& options) {
-        // Before the first web process starts: it reads them once.
-        if (options.tuning.memory_limit_mib) {
-            WebKitMemoryPressureSettings* memory = webkit_memory_pressure_settings_new();
-            webkit_memory_pressure_settings_set_memory_limit(memory, *options.tuning.memory_limit_mib);
-            webkit_website_data_manager_set_memory_pressure_settings(memory);
-            webkit_memory_pressure_settings_free(memory);
-        }
         // A persistent profile per user: the client keeps all of its state in the web view.
         GCharPtr data_dir(g_build_filename(g_get_user_data_dir(), kDataFolder, "webview", nullptr));
         GCharPtr cache_dir(g_build_filename(g_get_user_cache_dir(), kDataFolder, "webview", nullptr));
