@@ -17,7 +17,6 @@ struct WebViewTuning {
     std::optional<bool> canvas_acceleration;
     // A script file added to every page load (benchmarks record step times with it).
     std::optional<std::string> extra_script_path;
-    bool operator==(const WebViewTuning&) const = default;
 };
 
 // Reads CHENGYUE_COMPOSITING ("never", "on-demand", "always"), CHENGYUE_CANVAS_ACCELERATION ("0",
