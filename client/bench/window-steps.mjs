@@ -40,6 +40,7 @@ const { values: args } = parseArgs({
   },
 })
 const STEPS = Number(args.steps)
+if (!(STEPS >= 50)) throw new Error('--steps: at least 50 (the first 40 are reported apart)')
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms))
 const x = (...argv) => execFileSync(argv[0], argv.slice(1), { encoding: 'utf8' }).trim()
 
