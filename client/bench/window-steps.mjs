@@ -117,8 +117,13 @@ async function startWindow(shellPath, env, servicePort) {
   }
   try {
     const windowId = await until(() => {
-      const line = x('xwininfo', '-root', '-tree').split('\n').find((l) => l.includes(`"${TITLE}"`))
-      return line?.trim().split(/\s+/)[0]
+      let tree = ''
+      try {
+        tree = x('xwininfo', '-root', '-tree')
+      } catch {
+        return undefined // a window went away while the tree was read
+      }
+      return tree.split('\n').find((l) => l.includes(`"${TITLE}"`))?.trim().split(/\s+/)[0]
     }, 'the window', 60000)
     const bars = Number((await next(/CONSOLE LOG bench-ready (\d+)/, 'the chart page', 120000))[1])
     x('xdotool', 'windowfocus', '--sync', windowId)
