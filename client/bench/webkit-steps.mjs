@@ -6,35 +6,17 @@
 // - resident memory of the browser's processes after 10 and 500 steps, and after a restart of the
 //   run and a few idle seconds.
 // Usage (from client/, after building): xvfb-run -a -s "-screen 0 1920x1080x24" node bench/webkit-steps.mjs
-import { execFileSync } from 'node:child_process'
 import { startServe, startService } from '../tests/e2e/harness.mjs'
 import { startWebKit } from '../tests/webkit/webdriver.mjs'
+import { stepFigure as figure, treeRss } from './figures.mjs'
 import { installStepTimer } from './step-timer.mjs'
+import { trainingRoute } from './training-route.mjs'
 
 const ARROW_RIGHT = '\uE014'
-const quantile = (values, q) => [...values].sort((a, b) => a - b)[Math.min(values.length - 1, Math.floor(q * values.length))]
-const ymd = (d) => `${d.getFullYear()}${String(d.getMonth() + 1).padStart(2, '0')}${String(d.getDate()).padStart(2, '0')}`
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms))
 
-// Resident memory (MiB) of every process below `pid`.
-function treeRss(pid) {
-  const rows = execFileSync('ps', ['-e', '-o', 'pid=,ppid=,rss=']).toString().trim().split('\n')
-    .map((line) => line.trim().split(/\s+/).map(Number))
-  const inTree = new Set([pid])
-  for (let grew = true; grew;) {
-    grew = false
-    for (const [child, parent] of rows) if (inTree.has(parent) && !inTree.has(child)) grew = inTree.add(child)
-  }
-  return rows.filter(([p]) => inTree.has(p) && p !== pid).reduce((sum, [, , rss]) => sum + rss, 0) / 1024
-}
-
 async function openWindow(webkit, origin, months) {
-  const end = new Date()
-  end.setDate(end.getDate() - 3)
-  const start = new Date(end)
-  start.setMonth(start.getMonth() - months)
-  const query = `stockCode=000001.SZ&stockName=${encodeURIComponent('平安银行')}&startDate=${ymd(start)}&endDate=${ymd(end)}`
-  await webkit.go(`${origin}/index.html?fresh=${Date.now()}#/pages/chart/portrait?${query}`)
+  await webkit.go(`${origin}/index.html?fresh=${Date.now()}#${trainingRoute(months)}`)
   await webkit.waitForText(/^进度 1\/\d+$/, { timeoutMs: 60000 })
   await webkit.evaluateAsync(installStepTimer)
 }
@@ -49,8 +31,6 @@ async function steps(webkit, count) {
   }
   return times
 }
-
-const figure = (times) => `median ${quantile(times, 0.5).toFixed(1)} ms, p95 ${quantile(times, 0.95).toFixed(1)} ms, max ${Math.max(...times).toFixed(0)} ms`
 
 const service = await startService()
 const serve = await startServe()

@@ -1,4 +1,8 @@
 // The desktop shell: choose a loopback port, serve the client on it, open the window.
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -16,6 +20,14 @@ constexpr const char* kTitle = "澄岳训练营";
 std::span<const std::byte> window_icon() {
     const shell::AssetEntry* icon = shell::find_asset(shell::embedded_assets(), "static/icons/144x144.png");
     return icon ? icon->bytes : std::span<const std::byte>{};
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) std::cerr << "chengyue-trainer: cannot read " << path << "\n";
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 }  // namespace
@@ -46,6 +58,10 @@ int main() {
         window.min_height = shell::kMinInnerHeight;
         window.init_script = shell::page_bridge_script(port, bridge.token);
         window.icon_png = window_icon();
+        std::string warnings;
+        window.tuning = shell::read_web_view_tuning(std::getenv, &warnings);
+        std::cerr << warnings;
+        if (window.tuning.extra_script_path) window.extra_script = read_file(*window.tuning.extra_script_path);
         app.open_window(window);
     });
 }

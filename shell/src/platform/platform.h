@@ -10,6 +10,7 @@
 #include <string>
 
 #include "../lib/bridge.h"
+#include "../lib/web_view_tuning.h"
 #include "../lib/window_geometry.h"
 
 namespace shell::platform {
@@ -21,6 +22,8 @@ struct WindowOptions {
     WindowGeometry geometry;
     double min_width = 0, min_height = 0;
     std::string init_script;             // main frame, before page scripts, on every load
+    std::string extra_script;            // after init_script; empty in normal use
+    WebViewTuning tuning;
     std::span<const std::byte> icon_png;  // empty: the toolkit's default icon
 };
 

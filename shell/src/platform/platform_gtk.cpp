@@ -43,6 +43,21 @@ gboolean on_key_press(GtkWidget*, GdkEventKey* event, gpointer view) {
     return go_back(WEBKIT_WEB_VIEW(view));
 }
 
+WebKitHardwareAccelerationPolicy acceleration_policy(Compositing compositing) {
+    switch (compositing) {
+        case Compositing::kAlways: return WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS;
+        case Compositing::kOnDemand: return WEBKIT_HARDWARE_ACCELERATION_POLICY_ON_DEMAND;
+        case Compositing::kNever: break;
+    }
+    return WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER;
+}
+
+void apply_tuning(WebKitSettings* settings, const WebViewTuning& tuning) {
+    webkit_settings_set_hardware_acceleration_policy(settings, acceleration_policy(tuning.compositing));
+    if (tuning.canvas_acceleration)
+        webkit_settings_set_enable_2d_canvas_acceleration(settings, *tuning.canvas_acceleration);
+}
+
 // Runs the native save dialog on the main thread; no value when it is dismissed.
 std::optional<std::filesystem::path> run_save_dialog(GtkWindow* parent, const SaveDialogRequest& request) {
     GtkWidget* dialog = gtk_file_chooser_dialog_new(
@@ -117,7 +132,7 @@ public:
                         static_cast<int>(options.geometry.top));
         set_icon(options.icon_png);
 
-        WebKitWebView* view = create_web_view(options.init_script);
+        WebKitWebView* view = create_web_view(options);
         gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
         g_signal_connect(view, "button-press-event", G_CALLBACK(on_button_press), view);
         g_signal_connect(window, "key-press-event", G_CALLBACK(on_key_press), view);
@@ -137,7 +152,7 @@ private:
         }
     }
 
-    WebKitWebView* create_web_view(const std::string& init_script) {
+    WebKitWebView* create_web_view(const WindowOptions& options) {
         // A persistent profile per user: the client keeps all of its state in the web view.
         GCharPtr data_dir(g_build_filename(g_get_user_data_dir(), kDataFolder, "webview", nullptr));
         GCharPtr cache_dir(g_build_filename(g_get_user_cache_dir(), kDataFolder, "webview", nullptr));
@@ -147,16 +162,20 @@ private:
         g_signal_connect(context.get(), "download-started", G_CALLBACK(on_download_started), this);
 
         GObjectPtr<WebKitUserContentManager> scripts(webkit_user_content_manager_new());
-        WebKitUserScript* script = webkit_user_script_new(
-            init_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-            WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-        webkit_user_content_manager_add_script(scripts.get(), script);
-        webkit_user_script_unref(script);
+        for (const std::string* source : {&options.init_script, &options.extra_script}) {
+            if (source->empty()) continue;
+            WebKitUserScript* script = webkit_user_script_new(
+                source->c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+            webkit_user_content_manager_add_script(scripts.get(), script);
+            webkit_user_script_unref(script);
+        }
 
         auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(),
                                                   "user-content-manager", scripts.get(), nullptr));
         WebKitSettings* settings = webkit_web_view_get_settings(view);
         webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
+        apply_tuning(settings, options.tuning);
         contexts_.push_back(std::move(context));
         return view;
     }
