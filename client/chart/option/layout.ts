@@ -1,6 +1,9 @@
 // Three stacked panes of full width: price (with MA or BOLL), then two indicator panes.
 import type { GridComponentOption, XAXisComponentOption, YAXisComponentOption } from 'echarts'
+import { format } from 'echarts/core'
 import { AXIS_LINE, PANE_BORDER, SPLIT_LINE, TEXT } from './colors'
+import type { PriceRange } from './price-label-room'
+import { PRICE_LABEL_FONT, priceLabelRoom } from './price-label-room'
 
 export const PANE_COUNT = 3
 const PANES = [
@@ -11,13 +14,19 @@ const PANES = [
 
 export const isPane = (position: unknown): position is number => position === 0 || position === 1 || position === 2
 
-export function grids(): GridComponentOption[] {
-  return PANES.map(({ top, height }) => ({
+const RIGHT = 4
+
+const measureLabel = (text: string): number => format.getTextRect(text, PRICE_LABEL_FONT).width
+
+// Right edge of the price pane: room for the widest price label of `prices` (the lower panes show none).
+export const priceGridRight = (prices: PriceRange): number => RIGHT + priceLabelRoom(prices, measureLabel)
+
+export function grids(prices: PriceRange): GridComponentOption[] {
+  return PANES.map(({ top, height }, pane) => ({
     left: 0,
-    right: 4,
+    right: pane === 0 ? priceGridRight(prices) : RIGHT,
     top,
     height,
-    containLabel: true,
     show: true,
     borderWidth: 0.5,
     borderColor: PANE_BORDER,
@@ -25,12 +34,14 @@ export function grids(): GridComponentOption[] {
   }))
 }
 
-// One category axis per pane, all holding the dates; no date is ever shown.
+// One category axis per pane; no date is ever shown. Only the price pane's axis holds the dates: the
+// lower ones take their categories from their series (one per bar, the same count), so a step hands
+// over one category list, not three.
 export function xAxes(dates: readonly string[]): XAXisComponentOption[] {
   return PANES.map((_, gridIndex) => ({
     type: 'category',
     gridIndex,
-    data: dates as string[],
+    ...(gridIndex === 0 ? { data: dates as string[] } : {}),
     boundaryGap: true,
     axisLine: { lineStyle: { color: AXIS_LINE, width: 0.5 } },
     axisTick: { show: false },

@@ -1,5 +1,6 @@
 // The stepping update's fast path: indicator lines and series data kept up to date bar by bar, and a
-// merge-mode patch that carries only series data and marks (no panes, axes, tooltip or tools). The
+// merge-mode patch that carries only series data, marks and the price pane's categories (no axes
+// otherwise, no tooltip; the price pane's label room only when it grows). The
 // series data are typed rows that only ever grow (an entry never changes once a later bar exists).
 // The lines are exactly those of the full update: the whole-series lines on training pages, the
 // bar-by-bar states where the page asks for the fast render (battle and race pages).
@@ -16,10 +17,11 @@ import { toPeriod } from '../indicators/period'
 import type { IndicatorResult } from '../indicators/types'
 import type { TrainingSettings } from '../settings'
 import type { Span } from '../zoom'
-import { PANE_COUNT } from './layout'
+import { priceGridRight } from './layout'
 import type { ChartMark } from './marks'
 import type { PaneSeries } from './pane-series'
 import { lineOf, paneSeriesList, steppingOrder } from './pane-series'
+import type { PriceRange } from './price-label-room'
 import { typedCandleSeries, typedLineSeries, typedMacdBarSeries, typedVolumeSeries } from './series-options'
 import { entryNumber, TypedRows } from './typed-rows'
 
@@ -69,6 +71,10 @@ export function createChartStepper(settings: TrainingSettings, fastRender: boole
   const lineRows = new Map<string, TypedRows>()
   for (const item of items) if (item.ref.kind !== 'volume') lineRows.set(item.id, new TypedRows(2))
   let lastBar: Bar | null = null
+  const prices: PriceRange = { lowest: Infinity, highest: -Infinity }
+  // What the chart was last given; null: nothing yet, so the first patch also resets the lower panes'
+  // categories (collected from their series) and sets the label room.
+  let handedRight: number | null = null
 
   function entryOf(item: PaneSeries, i: number): number {
     const { ref } = item
@@ -87,6 +93,8 @@ export function createChartStepper(settings: TrainingSettings, fastRender: boole
     volumes.push([i, bar[VOLUME], bar[CLOSE] >= bar[OPEN] ? 1 : 0])
     for (const item of items) lineRows.get(item.id)?.push([i, entryOf(item, i)])
     lastBar = bar
+    prices.lowest = Math.min(prices.lowest, bar[LOW])
+    prices.highest = Math.max(prices.highest, bar[HIGH])
   }
 
   function seriesOf(item: PaneSeries): SeriesOption {
@@ -110,9 +118,15 @@ export function createChartStepper(settings: TrainingSettings, fastRender: boole
       return lastBar === null || sameBar(bars[dates.length - 1], lastBar)
     },
     patch(input = {}) {
+      const first = handedRight === null
       const option: EChartsOption = {
-        xAxis: Array.from({ length: PANE_COUNT }, () => ({ data: dates })),
+        xAxis: first ? [{ data: dates }, {}, {}] : [{ data: dates }],
         series: [typedCandleSeries(handedOver(candles.view()), input.marks), ...items.map(seriesOf)],
+      }
+      const right = priceGridRight(prices)
+      if (first || right > (handedRight as number)) {
+        option.grid = [{ right }]
+        handedRight = right
       }
       if (input.zoom !== undefined) option.dataZoom = [{ type: 'inside', start: input.zoom.start, end: input.zoom.end }]
       return option

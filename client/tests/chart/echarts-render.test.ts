@@ -8,6 +8,7 @@ import { buyMark } from '../../chart/option/marks'
 import { createChartStepper } from '../../chart/option/step-patch'
 import { steppedVolumeColours } from '../../chart/option/volume-visual'
 import { defaultSettings } from '../../chart/settings'
+import { ZOOM_TOOLS, zoomToBars } from '../../chart/tool-row'
 import { justZoom } from '../../chart/zoom'
 import { randomBars } from './fixtures'
 
@@ -25,11 +26,21 @@ let chart: echarts.EChartsType | null = null
 
 function drawn(count: number): echarts.EChartsType {
   chart = echarts.init(null, null, { renderer: 'svg', ssr: true, width: 750, height: 600 })
-  chart.setOption(buildChartOption(chart, bars.slice(0, count), settings, { screen: { width: 750, height: 600 } }), true)
+  chart.setOption(buildChartOption(bars.slice(0, count), settings, { screen: { width: 750, height: 600 } }), true)
   return chart
 }
 
 const readBack = (c: echarts.EChartsType): ReadBack => c.getOption() as unknown as ReadBack
+
+interface AxisModel {
+  axis: { scale: { getExtent(): number[] } }
+  getCategories(): unknown[]
+}
+const axisModels = (c: echarts.EChartsType): AxisModel[] =>
+  [0, 1, 2].map((k) => (c as unknown as { getModel(): { getComponent(type: string, i: number): AxisModel } }).getModel().getComponent('xAxis', k))
+// The bars each pane's category axis shows now, and how many categories it holds.
+const extents = (c: echarts.EChartsType): number[][] => axisModels(c).map((m) => m.axis.scale.getExtent())
+const categoryCounts = (c: echarts.EChartsType): number[] => axisModels(c).map((m) => m.getCategories().length)
 
 afterEach(() => {
   chart?.dispose()
@@ -62,23 +73,12 @@ describe('on a real chart', () => {
     // Typed rows: candles carry five values, volume bars three, lines two.
     const width = (name: string): number => (name === '日K' ? 5 : name === 'Volume' ? 3 : 2)
     expect(option.series.every((s) => s.data.length === 125 * width(s.name))).toBe(true)
-    expect(option.xAxis.map((x) => x.data.length)).toEqual([125, 125, 125])
+    expect(option.xAxis[0].data).toHaveLength(125)
+    expect(extents(c)).toEqual([0, 1, 2].map(() => extents(c)[0]))
     expect(option.series[0].markPoint?.data).toHaveLength(1)
     c.setOption(stepper.patch({ marks: [buyMark(bars[123][0], bars[123][3], 1)] }))
     expect((readBack(c).series[0].markPoint?.data[0] as { name: string }).name).toBe('B100')
     expect(c.renderToSVGString()).toContain('<svg')
-  })
-
-  it('places the tool buttons 90% down, at the right', () => {
-    const svg = drawn(120).renderToSVGString()
-    expect(svg).not.toContain('NaN')
-    // The icons of the tool row are stroked in ECharts' default icon colour.
-    const places = [...svg.matchAll(/<path d="[^"]+" transform="translate\(([\d.]+) ([\d.]+)\)"[^>]*stroke="#6578ba"/g)].map((m) => [Number(m[1]), Number(m[2])])
-    expect(places.length).toBeGreaterThanOrEqual(4)
-    for (const [x, y] of places) {
-      expect(x).toBeGreaterThan(750 / 2)
-      expect(y).toBeGreaterThan(0.9 * 600)
-    }
   })
 
   it('draws stepped volume bars and candles in their colours, hidden MACD warm-up bars not at all', () => {
@@ -98,12 +98,30 @@ describe('on a real chart', () => {
     expect(count(/fill="rgb\(255,75,75\)" fill-opacity="0.8"/g) + count(/fill="rgb\(50,200,80\)" fill-opacity="0.8"/g)).toBe(20)
   })
 
-  it('moves the inside zoom window with justZoom and the tool buttons', () => {
+  it('keeps the lower panes on the price pane\'s bars, also when a fresh stepper draws fewer', () => {
+    const c = drawn(120)
+    const grown = createChartStepper(settings, false)
+    grown.sync(bars.slice(0, 150))
+    c.setOption(grown.patch({ zoom: { start: 50, end: 100 } }), { replaceMerge: ['series'] })
+    expect(extents(c)).toEqual([0, 1, 2].map(() => [75, 149]))
+    const shorter = createChartStepper(settings, false)
+    shorter.sync(bars.slice(0, 60))
+    c.setOption(shorter.patch({ zoom: { start: 0, end: 100 } }), { replaceMerge: ['series'] })
+    expect(extents(c)).toEqual([0, 1, 2].map(() => [0, 59]))
+    expect(categoryCounts(c)).toEqual([60, 60, 60])
+  })
+
+  it('moves the inside zoom window with justZoom and the tool row', () => {
     const c = drawn(100)
+    const inside = (): number[][] => readBack(c).dataZoom.filter((z) => z.type === 'inside').map((z) => [z.start, z.end])
     justZoom(c, 40)
-    expect(readBack(c).dataZoom.filter((z) => z.type === 'inside').map((z) => [z.start, z.end])).toEqual([[40, 100]])
-    const toolbox = (buildChartOption(c, bars.slice(0, 100), settings).toolbox as { feature: Record<string, { onclick: () => void }> }).feature
-    toolbox.myRestore.onclick()
-    expect(readBack(c).dataZoom.filter((z) => z.type === 'inside').map((z) => [z.start, z.end])).toEqual([[68, 100]])
+    expect(inside()).toEqual([[40, 100]])
+    const restore = ZOOM_TOOLS.find((tool) => tool.title === '恢复')
+    restore?.act?.(c)
+    expect(inside()).toEqual([[68, 100]])
+    // "区间缩放" over bars 80 to 90, dragged either way.
+    zoomToBars(c, 90.4, 79.6)
+    expect(inside()).toEqual([[(80 / 99) * 100, (90 / 99) * 100]])
+    expect(extents(c)[0]).toEqual([80, 90])
   })
 })
