@@ -16,9 +16,10 @@ export interface ChartTool {
 
 const CIRCLE = 'M2,12 A10,10 0 1,1 22,12 A10,10 0 1,1 2,12 Z'
 
-export function candleCount(chart: ChartHandle): number {
-  const candles = readOption(chart).series?.find((s) => s.type === 'candlestick')
-  return candles?.data?.length ?? 0
+// One category per candlestick on the price pane. (The candle series' data cannot tell: after a step it
+// is a typed array of five numbers per candle.)
+function candleCount(chart: ChartHandle): number {
+  return readOption(chart).xAxis?.[0]?.data?.length ?? 0
 }
 
 const acting = (change: (span: Span, chart: ChartHandle) => Span) => (chart: ChartHandle) => changeInsideZoom(chart, (span) => change(span, chart))

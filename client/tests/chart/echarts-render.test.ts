@@ -119,9 +119,15 @@ describe('on a real chart', () => {
     const restore = ZOOM_TOOLS.find((tool) => tool.title === '恢复')
     restore?.act?.(c)
     expect(inside()).toEqual([[68, 100]])
+    // After steps the candles are typed rows: still the last 32 of 110 bars, not of 550 numbers.
+    const stepper = createChartStepper(settings, false)
+    stepper.sync(bars.slice(0, 110))
+    c.setOption(stepper.patch())
+    restore?.act?.(c)
+    expect(inside()).toEqual([[(78 / 110) * 100, 100]])
     // "区间缩放" over bars 80 to 90, dragged either way.
     zoomToBars(c, 90.4, 79.6)
-    expect(inside()).toEqual([[(80 / 99) * 100, (90 / 99) * 100]])
+    expect(inside()).toEqual([[(80 / 109) * 100, (90 / 109) * 100]])
     expect(extents(c)[0]).toEqual([80, 90])
   })
 })
