@@ -18,13 +18,15 @@ const RIGHT = 4
 
 const measureLabel = (text: string): number => format.getTextRect(text, PRICE_LABEL_FONT).width
 
-// Right edge of the price pane: room for the widest price label of `prices` (the lower panes show none).
-export const priceGridRight = (prices: PriceRange): number => RIGHT + priceLabelRoom(prices, measureLabel)
+// Right edge of the panes: room for the widest price label of `prices`. The lower panes show no labels
+// but keep the same edge, so that a bar stands at the same x in all three panes.
+export const panesRight = (prices: PriceRange): number => RIGHT + priceLabelRoom(prices, measureLabel)
 
 export function grids(prices: PriceRange): GridComponentOption[] {
-  return PANES.map(({ top, height }, pane) => ({
+  const right = panesRight(prices)
+  return PANES.map(({ top, height }) => ({
     left: 0,
-    right: pane === 0 ? priceGridRight(prices) : RIGHT,
+    right,
     top,
     height,
     show: true,

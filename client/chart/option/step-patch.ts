@@ -1,6 +1,6 @@
 // The stepping update's fast path: indicator lines and series data kept up to date bar by bar, and a
 // merge-mode patch that carries only series data, marks and the price pane's categories (no axes
-// otherwise, no tooltip; the price pane's label room only when it grows). The
+// otherwise, no tooltip; the panes' room for the price labels only when it grows). The
 // series data are typed rows that only ever grow (an entry never changes once a later bar exists).
 // The lines are exactly those of the full update: the whole-series lines on training pages, the
 // bar-by-bar states where the page asks for the fast render (battle and race pages).
@@ -17,7 +17,7 @@ import { toPeriod } from '../indicators/period'
 import type { IndicatorResult } from '../indicators/types'
 import type { TrainingSettings } from '../settings'
 import type { Span } from '../zoom'
-import { priceGridRight } from './layout'
+import { PANE_COUNT, panesRight } from './layout'
 import type { ChartMark } from './marks'
 import type { PaneSeries } from './pane-series'
 import { lineOf, paneSeriesList, steppingOrder } from './pane-series'
@@ -123,9 +123,9 @@ export function createChartStepper(settings: TrainingSettings, fastRender: boole
         xAxis: first ? [{ data: dates }, {}, {}] : [{ data: dates }],
         series: [typedCandleSeries(handedOver(candles.view()), input.marks), ...items.map(seriesOf)],
       }
-      const right = priceGridRight(prices)
+      const right = panesRight(prices)
       if (first || right > (handedRight as number)) {
-        option.grid = [{ right }]
+        option.grid = Array.from({ length: PANE_COUNT }, () => ({ right }))
         handedRight = right
       }
       if (input.zoom !== undefined) option.dataZoom = [{ type: 'inside', start: input.zoom.start, end: input.zoom.end }]

@@ -100,6 +100,9 @@ describe('on a real chart', () => {
 
   it('keeps the lower panes on the price pane\'s bars, also when a fresh stepper draws fewer', () => {
     const c = drawn(120)
+    // The same width in every pane: a bar stands at the same x in all three.
+    const widths = [0, 1, 2].map((k) => (c as unknown as { getModel(): { getComponent(t: string, i: number): { coordinateSystem: { getRect(): { width: number } } } } }).getModel().getComponent('grid', k).coordinateSystem.getRect().width)
+    expect(new Set(widths).size).toBe(1)
     const grown = createChartStepper(settings, false)
     grown.sync(bars.slice(0, 150))
     c.setOption(grown.patch({ zoom: { start: 50, end: 100 } }), { replaceMerge: ['series'] })

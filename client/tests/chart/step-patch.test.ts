@@ -100,6 +100,7 @@ describe('stepping patch', () => {
     const first = stepper.patch()
     expect((first.xAxis as object[]).slice(1)).toEqual([{}, {}])
     const right = (first.grid as Array<{ right: number }>)[0].right
+    expect(first.grid).toEqual([{ right }, { right }, { right }])
     stepper.sync(bars.slice(0, 121))
     const next = stepper.patch()
     expect([(next.xAxis as Array<{ data: string[] }>).map((x) => [...x.data]), next.grid]).toEqual([[bars.slice(0, 121).map((b) => b[0])], undefined])
