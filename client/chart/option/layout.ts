@@ -36,14 +36,14 @@ export function grids(prices: PriceRange): GridComponentOption[] {
   }))
 }
 
-// One category axis per pane; no date is ever shown. Only the price pane's axis holds the dates: the
-// lower ones take their categories from their series (one per bar, the same count), so a step hands
-// over one category list, not three.
+// One category axis per pane, all holding the dates; no date is ever shown. ECharts cannot share one
+// category list between axes; an axis left without one collects its categories from its series, which
+// measured slower per step at 5,000 bars than handing the same list to all three.
 export function xAxes(dates: readonly string[]): XAXisComponentOption[] {
   return PANES.map((_, gridIndex) => ({
     type: 'category',
     gridIndex,
-    ...(gridIndex === 0 ? { data: dates as string[] } : {}),
+    data: dates as string[],
     boundaryGap: true,
     axisLine: { lineStyle: { color: AXIS_LINE, width: 0.5 } },
     axisTick: { show: false },

@@ -1,6 +1,6 @@
 // The stepping update's fast path: indicator lines and series data kept up to date bar by bar, and a
-// merge-mode patch that carries only series data, marks and the price pane's categories (no axes
-// otherwise, no tooltip; the panes' room for the price labels only when it grows). The
+// merge-mode patch that carries only series data, marks and categories (no other axis settings, no
+// tooltip; the panes' room for the price labels only when it grows). The
 // series data are typed rows that only ever grow (an entry never changes once a later bar exists).
 // The lines are exactly those of the full update: the whole-series lines on training pages, the
 // bar-by-bar states where the page asks for the fast render (battle and race pages).
@@ -72,8 +72,7 @@ export function createChartStepper(settings: TrainingSettings, fastRender: boole
   for (const item of items) if (item.ref.kind !== 'volume') lineRows.set(item.id, new TypedRows(2))
   let lastBar: Bar | null = null
   const prices: PriceRange = { lowest: Infinity, highest: -Infinity }
-  // What the chart was last given; null: nothing yet, so the first patch also resets the lower panes'
-  // categories (collected from their series) and sets the label room.
+  // The label room the chart was last given; null: nothing yet.
   let handedRight: number | null = null
 
   function entryOf(item: PaneSeries, i: number): number {
@@ -118,13 +117,12 @@ export function createChartStepper(settings: TrainingSettings, fastRender: boole
       return lastBar === null || sameBar(bars[dates.length - 1], lastBar)
     },
     patch(input = {}) {
-      const first = handedRight === null
       const option: EChartsOption = {
-        xAxis: first ? [{ data: dates }, {}, {}] : [{ data: dates }],
+        xAxis: Array.from({ length: PANE_COUNT }, () => ({ data: dates })),
         series: [typedCandleSeries(handedOver(candles.view()), input.marks), ...items.map(seriesOf)],
       }
       const right = panesRight(prices)
-      if (first || right > (handedRight as number)) {
+      if (handedRight === null || right > handedRight) {
         option.grid = Array.from({ length: PANE_COUNT }, () => ({ right }))
         handedRight = right
       }

@@ -114,15 +114,14 @@ describe('colours of candles and bars', () => {
 describe('panes, marks and zoom', () => {
   const option = build(defaultSettings())
 
-  it('stacks three full-width panes that leave room for the price labels, with the dates on the price pane\'s category axis', () => {
+  it('stacks three full-width panes that leave room for the price labels, with the dates on every category axis', () => {
     const grid = option.grid as Array<{ top: string; height: string; left: number; right: number; containLabel?: boolean }>
     expect(grid.map((g) => [g.top, g.height, g.left, g.containLabel])).toEqual([['2%', '52%', 0, undefined], ['56%', '16%', 0, undefined], ['74%', '24%', 0, undefined]])
     // Prices of two digits: the room of "dd.00" beside the axis, the same in every pane.
     expect(grid.slice(1).map((g) => g.right)).toEqual([grid[0].right, grid[0].right])
     expect(grid[0].right).toBeGreaterThan(4 + LABEL_MARGIN + 20)
     const dates = bars.map((b) => b[0])
-    // The lower panes collect one category per bar from their series.
-    expect((option.xAxis as Array<{ data?: string[]; gridIndex: number }>).map((x) => [x.gridIndex, x.data])).toEqual([[0, dates], [1, undefined], [2, undefined]])
+    expect((option.xAxis as Array<{ data: string[]; gridIndex: number }>).map((x) => [x.gridIndex, x.data])).toEqual([[0, dates], [1, dates], [2, dates]])
     expect((option.yAxis as Array<{ splitNumber: number; scale: boolean }>).map((y) => [y.splitNumber, y.scale])).toEqual([[5, true], [2, true], [2, true]])
   })
 

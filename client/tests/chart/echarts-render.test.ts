@@ -73,8 +73,7 @@ describe('on a real chart', () => {
     // Typed rows: candles carry five values, volume bars three, lines two.
     const width = (name: string): number => (name === '日K' ? 5 : name === 'Volume' ? 3 : 2)
     expect(option.series.every((s) => s.data.length === 125 * width(s.name))).toBe(true)
-    expect(option.xAxis[0].data).toHaveLength(125)
-    expect(extents(c)).toEqual([0, 1, 2].map(() => extents(c)[0]))
+    expect(option.xAxis.map((x) => x.data.length)).toEqual([125, 125, 125])
     expect(option.series[0].markPoint?.data).toHaveLength(1)
     c.setOption(stepper.patch({ marks: [buyMark(bars[123][0], bars[123][3], 1)] }))
     expect((readBack(c).series[0].markPoint?.data[0] as { name: string }).name).toBe('B100')
@@ -98,7 +97,7 @@ describe('on a real chart', () => {
     expect(count(/fill="rgb\(255,75,75\)" fill-opacity="0.8"/g) + count(/fill="rgb\(50,200,80\)" fill-opacity="0.8"/g)).toBe(20)
   })
 
-  it('keeps the lower panes on the price pane\'s bars, also when a fresh stepper draws fewer', () => {
+  it('keeps the three panes on the same bars at the same x, also when a fresh stepper draws fewer', () => {
     const c = drawn(120)
     // The same width in every pane: a bar stands at the same x in all three.
     const widths = [0, 1, 2].map((k) => (c as unknown as { getModel(): { getComponent(t: string, i: number): { coordinateSystem: { getRect(): { width: number } } } } }).getModel().getComponent('grid', k).coordinateSystem.getRect().width)

@@ -69,7 +69,7 @@ describe('stepping patch', () => {
       // The warm-up of the three MACD lines is hidden below slow − 1.
       expect([values(byName.get('MACD DIF')), values(byName.get('MACD DEA')), values(byName.get('MACD BAR'))]).toEqual([hide(lines.MACD.dif), hide(lines.MACD.dea), hide(lines.MACD.bar)])
       expect(stepper.latestValues()).toEqual(getLatestValues(shown, allPanes))
-      expect([...(stepper.patch().xAxis as Array<{ data: string[] }>)[0].data]).toEqual(shown.map((b) => b[0]))
+      expect((stepper.patch().xAxis as Array<{ data: string[] }>).map((x) => [...x.data])).toEqual([0, 1, 2].map(() => shown.map((b) => b[0])))
     }
   })
 
@@ -94,16 +94,14 @@ describe('stepping patch', () => {
     expect(views.map((v) => Array.from(v))).toEqual(before)
   })
 
-  it('resets the lower panes\' categories and sets the label room in its first patch, then hands over the dates alone', () => {
+  it('sets the label room of every pane in its first patch, and again only when it grows', () => {
     const stepper = createChartStepper(defaultSettings(), false)
     stepper.sync(bars.slice(0, 120))
     const first = stepper.patch()
-    expect((first.xAxis as object[]).slice(1)).toEqual([{}, {}])
     const right = (first.grid as Array<{ right: number }>)[0].right
     expect(first.grid).toEqual([{ right }, { right }, { right }])
     stepper.sync(bars.slice(0, 121))
-    const next = stepper.patch()
-    expect([(next.xAxis as Array<{ data: string[] }>).map((x) => [...x.data]), next.grid]).toEqual([[bars.slice(0, 121).map((b) => b[0])], undefined])
+    expect(stepper.patch().grid).toBeUndefined()
     // A bar ten times higher needs a wider label: the room grows with that step only.
     const high = bars[120]
     stepper.sync([...bars.slice(0, 121), [high[0] + '1', 10 * high[1], 10 * high[2], 10 * high[3], 10 * high[4], high[5]]])
