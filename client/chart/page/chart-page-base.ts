@@ -13,7 +13,7 @@ import { getSettings } from '../settings'
 import type { ChartPage } from './chart-page'
 import { updatePaneIndicator } from './pane-indicator'
 import { switchPeriod as drawPeriod } from './period-switch'
-import { upChart, warmStepping, type UpChartOptions } from './up-chart'
+import { upChart, type UpChartOptions } from './up-chart'
 
 export const SETTINGS_URL = '/pages/m/settings/settings?from=training'
 
@@ -28,8 +28,6 @@ export interface ChartPageBase {
   // period drawing (with the new marks) in the weekly and monthly views.
   updateChartData(bars: readonly Bar[]): void
   refreshIndicators(): void
-  // The stepping code run once on the bars shown, off the first step (see up-chart.ts).
-  warmStepping(): void
   showIndicOptions(id: string): Promise<void>
   openSettings(): void
 }
@@ -76,9 +74,6 @@ export function createChartPageBase(page: ChartPage, stepOptions: UpChartOptions
       }
       base.switchPeriod(page.periodMode)
       page.updateNetAndRate?.()
-    },
-    warmStepping() {
-      if (page.chart !== null) warmStepping(page.chart, page, stepOptions)
     },
     refreshIndicators() {
       if (page.chart === null || page.chartData.length === 0) return

@@ -32,7 +32,5 @@ export interface ChartPage extends PriceHeader {
   stepper: ChartStepper | null
   updateNetAndRate?(): void
   zbMethod?(): void
-  // Run after the first drawing has been painted.
-  warmStepping?(): void
   beforeSwitchPeriod?(period: Period): void
 }

@@ -66,13 +66,6 @@ export function drawWhenReady(page: DrawPage): void {
     // The value lines show the bar just drawn (a restart draws its start bar again).
     page.zbMethod?.()
     hideLoading()
-    // Once the drawing is painted, not before it.
-    const warm = page.warmStepping
-    if (warm !== undefined) {
-      requestAnimationFrame(() => setTimeout(() => {
-        if (!page.unloaded && page.chart === chart) warm()
-      }, 0))
-    }
     return chart
   })
 }

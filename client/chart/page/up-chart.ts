@@ -53,13 +53,3 @@ export function upChart(bars: readonly Bar[], chart: PageChart, page: ChartPage,
   initHeader(page, bars)
   page.zbMethod?.()
 }
-
-// A fresh page would run its first steps cold: code not yet compiled by the engine, the lines of the
-// whole history still to build. Handing the chart the bars it already shows, once after the first
-// drawing, does both before the first step. Nothing visible changes: same bars, no marks, no zoom.
-export function warmStepping(chart: PageChart, page: ChartPage, options: UpChartOptions = {}): void {
-  if (page.stepper !== null || page.periodMode !== 'day' || page.chartData.length === 0) return
-  const stepper = stepperFor(null, getSettings(), page.chartData, options.enableFastRender ?? false)
-  page.stepper = stepper
-  chart.setOption(stepper.patch(), { replaceMerge: ['series'] })
-}

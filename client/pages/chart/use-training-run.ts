@@ -69,7 +69,6 @@ export function useTrainingRun(layout: ChartLayout, view: TrainingRunView): Trai
   }
   page.chartHost = view.chartHost
   page.zbMethod = () => base.zbMethod()
-  page.warmStepping = () => base.warmStepping()
   page.updateNetAndRate = () => updateNetAndRate(page.account, getCurrentPrice(page, toast))
   let indicatorTimer: ReturnType<typeof setTimeout> | null = null
   const autoPlay = useAutoPlay(() => nextDay(context), () => canAutoStep(page))

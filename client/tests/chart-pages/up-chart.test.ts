@@ -8,7 +8,7 @@ import { flushChartStorage, setOption } from '../../chart/draw-chart'
 import { getLatestValues } from '../../chart/indicators/latest-values'
 import { buyMark, sellMark } from '../../chart/option/marks'
 import type { ChartPage } from '../../chart/page/chart-page'
-import { steppingMarks, upChart, warmStepping } from '../../chart/page/up-chart'
+import { steppingMarks, upChart } from '../../chart/page/up-chart'
 import { emptyHeader } from '../../chart/price-header'
 import { defaultSettings } from '../../chart/settings'
 import { insideZoomSpan } from '../../chart/zoom-span'
@@ -115,38 +115,6 @@ describe('stepping update', () => {
     storage.set('settings', { ...defaultSettings(), series: [{ indicator: 'BOLL', position: 0 }, { indicator: 'RSI', position: 1 }] })
     upChart(bars.slice(0, 122), chart, p)
     expect(readBack().series.map((s) => s.name)).toEqual(['日K', 'Upper', 'Middle', 'Lower', 'RSI6', 'RSI12', 'RSI24'])
-  })
-})
-
-describe('warming the stepping code after the first drawing', () => {
-  it('hands the chart the bars it shows, keeping marks, zoom and stored values, and the first step keeps the stepper', () => {
-    const p = page()
-    const shown = (): unknown => {
-      const o = chart.getOption() as unknown as ReadBack
-      return { marks: o.series[0].markPoint?.data.map((m) => [m.name, m.symbol]), zoom: o.dataZoom.map((z) => [z.start, z.end]) }
-    }
-    const before = shown()
-    const set = vi.spyOn(storage, 'set')
-    warmStepping(chart, p)
-    expect(shown()).toEqual(before)
-    expect(set).not.toHaveBeenCalled()
-    set.mockRestore()
-    const warmed = p.stepper
-    expect(warmed?.length).toBe(120)
-    upChart(bars.slice(0, 121), chart, p)
-    expect(p.stepper).toBe(warmed)
-  })
-
-  it.each([
-    ['after a step', (p: ChartPage) => upChart(bars.slice(0, 121), chart, p)],
-    ['in weekly bars', (p: ChartPage) => (p.periodMode = 'week')],
-  ])('does nothing %s', (_, before) => {
-    const p = page()
-    before(p)
-    const stepper = p.stepper
-    const applied = vi.spyOn(chart, 'setOption')
-    warmStepping(chart, p)
-    expect([p.stepper, applied.mock.calls.length]).toEqual([stepper, 0])
   })
 })
 
