@@ -25,7 +25,7 @@ export function fullRebuildStep(chart: ChartHandle, bars: readonly Bar[], start:
   const current = readOption(chart)
   const inside = (current.dataZoom ?? []).find((w) => w.type === 'inside') ?? { start: 75, end: 100 }
   const lines = recalcAll(bars, settings)
-  const option = buildChartOption(chart, bars, settings, {
+  const option = buildChartOption(bars, settings, {
     lines,
     barAt: displayedBarAt,
     marks: [steppingStartMark(start[DATE], start[HIGH]), ...marks],

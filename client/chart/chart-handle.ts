@@ -13,6 +13,7 @@ export interface ZoomWindow {
 
 export interface CurrentOption {
   dataZoom?: ZoomWindow[]
+  xAxis?: Array<{ data?: unknown[] }>
   series?: Array<{ type?: string; data?: unknown[]; markPoint?: { data?: unknown[] } }>
 }
 

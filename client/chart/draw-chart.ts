@@ -81,11 +81,11 @@ export function storeLatestValues(latest: LatestValues): void {
 }
 
 // The description of `bars`, with the latest values of its lines stored on the way.
-export function buildAndStoreChartOption(chart: ChartHandle | null, bars: readonly Bar[], settings: TrainingSettings, extras: ChartOptionExtras = {}): EChartsOption {
+export function buildAndStoreChartOption(bars: readonly Bar[], settings: TrainingSettings, extras: ChartOptionExtras = {}): EChartsOption {
   assert(bars.length > 0, 'a chart needs at least one bar')
   const lines = recalcAll(bars, settings)
   storeLatestValues(latestFromResult(lines, bars[bars.length - 1], settings))
-  return buildChartOption(chart, bars, settings, { barAt: displayedBarAt, ...extras, lines })
+  return buildChartOption(bars, settings, { barAt: displayedBarAt, ...extras, lines })
 }
 
 // First drawing of a page's chart. The description replaces whatever the chart showed (a restarted run
@@ -95,5 +95,5 @@ export function setOption(chart: ChartHandle, bars: readonly Bar[]): void {
   storeDailyBars(bars)
   const settings = getSettings()
   storage.set('settings', settings)
-  chart.setOption(buildAndStoreChartOption(chart, bars, settings), true)
+  chart.setOption(buildAndStoreChartOption(bars, settings), true)
 }

@@ -11,7 +11,6 @@ import {
   MarkAreaComponent,
   MarkPointComponent,
   TitleComponent,
-  ToolboxComponent,
   TooltipComponent,
 } from 'echarts/components'
 import { init, use } from 'echarts/core'
@@ -29,7 +28,6 @@ use([
   DataZoomInsideComponent,
   DataZoomSliderComponent,
   MarkAreaComponent,
-  ToolboxComponent,
   MarkPointComponent,
   TitleComponent,
   CanvasRenderer,

@@ -49,3 +49,11 @@ export function changeInsideZoom(chart: ChartHandle, change: (span: Span) => Spa
 export function justZoom(chart: ChartHandle, start: number): void {
   changeInsideZoom(chart, (span) => ({ start, end: span.end }))
 }
+
+// "区间缩放": the window over the bars from `a` to `b` (either order, clamped to the series), in the
+// percent of the category axis, whose ends are the first and the last bar.
+export function rangeSpan(a: number, b: number, barCount: number): Span {
+  if (barCount < 2) return { start: 0, end: 100 }
+  const at = (i: number): number => (Math.min(Math.max(Math.round(i), 0), barCount - 1) / (barCount - 1)) * 100
+  return { start: Math.min(at(a), at(b)), end: Math.max(at(a), at(b)) }
+}

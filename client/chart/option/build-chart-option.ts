@@ -1,9 +1,9 @@
-// The whole chart description for a bar series: panes, axes, series, marks, zoom window, tooltip, tools.
+// The whole chart description for a bar series: panes, axes, series, marks, zoom window, tooltip. The
+// tool row is the page's own (chart-tools.vue).
 import type { EChartsOption, SeriesOption } from 'echarts'
 import { assert } from '../assert'
 import type { Bar } from '../bar'
 import { DATE, HIGH } from '../bar'
-import type { ChartHandle } from '../chart-handle'
 import { recalcAll } from '../indicators/recalc-all'
 import type { IndicatorResult } from '../indicators/types'
 import type { ScreenSize } from '../rpx'
@@ -16,10 +16,10 @@ import type { ChartMark } from './marks'
 import { firstDrawStartMark } from './marks'
 import type { PaneSeries } from './pane-series'
 import { lineOf, paneSeriesList } from './pane-series'
+import { priceRange } from './price-label-room'
 import { candleSeries, candleValue, lineSeries, macdBarSeries, volumeItem, volumeSeries } from './series-options'
 import type { BarLookup } from './tooltip'
 import { tooltip } from './tooltip'
-import { toolbox } from './toolbox'
 
 export const DEFAULT_ZOOM: Span = { start: 75, end: 100 }
 
@@ -41,7 +41,7 @@ function indicatorSeries(item: PaneSeries, bars: readonly Bar[], lines: Indicato
   return lineSeries(item, lineOf(lines, ref))
 }
 
-export function buildChartOption(chart: ChartHandle | null, bars: readonly Bar[], settings: TrainingSettings, extras: ChartOptionExtras = {}): EChartsOption {
+export function buildChartOption(bars: readonly Bar[], settings: TrainingSettings, extras: ChartOptionExtras = {}): EChartsOption {
   assert(bars.length > 0, 'a chart needs at least one bar')
   const lines = extras.lines ?? recalcAll(bars, settings)
   const last = bars[bars.length - 1]
@@ -52,14 +52,13 @@ export function buildChartOption(chart: ChartHandle | null, bars: readonly Bar[]
     color: [...PALETTE],
     textStyle: { color: TEXT },
     legend: { show: false },
-    grid: grids(),
+    grid: grids(priceRange(bars)),
     xAxis: xAxes(bars.map((bar) => bar[DATE])),
     yAxis: yAxes(),
     // One pointer across the three panes, so the tooltip lists the series of every pane.
     axisPointer: { link: [{ xAxisIndex: 'all' }] },
     series: [candleSeries(bars.map(candleValue), marks), ...paneSeriesList(settings).map((item) => indicatorSeries(item, bars, lines))],
     dataZoom: [{ type: 'inside', xAxisIndex: [0, 1, 2], start: zoom.start, end: zoom.end }],
-    toolbox: toolbox(chart),
     tooltip: tooltip(extras.barAt ?? ((i) => bars[i])),
   }
 }

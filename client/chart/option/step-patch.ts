@@ -1,5 +1,6 @@
 // The stepping update's fast path: indicator lines and series data kept up to date bar by bar, and a
-// merge-mode patch that carries only series data and marks (no panes, axes, tooltip or tools). The
+// merge-mode patch that carries only series data, marks and categories (no other axis settings, no
+// tooltip; the panes' room for the price labels only when it grows). The
 // series data are typed rows that only ever grow (an entry never changes once a later bar exists).
 // The lines are exactly those of the full update: the whole-series lines on training pages, the
 // bar-by-bar states where the page asks for the fast render (battle and race pages).
@@ -16,10 +17,11 @@ import { toPeriod } from '../indicators/period'
 import type { IndicatorResult } from '../indicators/types'
 import type { TrainingSettings } from '../settings'
 import type { Span } from '../zoom'
-import { PANE_COUNT } from './layout'
+import { PANE_COUNT, panesRight } from './layout'
 import type { ChartMark } from './marks'
 import type { PaneSeries } from './pane-series'
 import { lineOf, paneSeriesList, steppingOrder } from './pane-series'
+import type { PriceRange } from './price-label-room'
 import { typedCandleSeries, typedLineSeries, typedMacdBarSeries, typedVolumeSeries } from './series-options'
 import { entryNumber, TypedRows } from './typed-rows'
 
@@ -69,6 +71,9 @@ export function createChartStepper(settings: TrainingSettings, fastRender: boole
   const lineRows = new Map<string, TypedRows>()
   for (const item of items) if (item.ref.kind !== 'volume') lineRows.set(item.id, new TypedRows(2))
   let lastBar: Bar | null = null
+  const prices: PriceRange = { lowest: Infinity, highest: -Infinity }
+  // The label room the chart was last given; null: nothing yet.
+  let handedRight: number | null = null
 
   function entryOf(item: PaneSeries, i: number): number {
     const { ref } = item
@@ -87,6 +92,8 @@ export function createChartStepper(settings: TrainingSettings, fastRender: boole
     volumes.push([i, bar[VOLUME], bar[CLOSE] >= bar[OPEN] ? 1 : 0])
     for (const item of items) lineRows.get(item.id)?.push([i, entryOf(item, i)])
     lastBar = bar
+    prices.lowest = Math.min(prices.lowest, bar[LOW])
+    prices.highest = Math.max(prices.highest, bar[HIGH])
   }
 
   function seriesOf(item: PaneSeries): SeriesOption {
@@ -113,6 +120,11 @@ export function createChartStepper(settings: TrainingSettings, fastRender: boole
       const option: EChartsOption = {
         xAxis: Array.from({ length: PANE_COUNT }, () => ({ data: dates })),
         series: [typedCandleSeries(handedOver(candles.view()), input.marks), ...items.map(seriesOf)],
+      }
+      const right = panesRight(prices)
+      if (handedRight === null || right > handedRight) {
+        option.grid = Array.from({ length: PANE_COUNT }, () => ({ right }))
+        handedRight = right
       }
       if (input.zoom !== undefined) option.dataZoom = [{ type: 'inside', start: input.zoom.start, end: input.zoom.end }]
       return option

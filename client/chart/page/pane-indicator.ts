@@ -25,7 +25,7 @@ export function updatePaneIndicator(page: ChartPage, indicator: string, position
   const marks = candleMarksOf(shown)
   const inside = (shown.dataZoom ?? []).find((w) => w.type === 'inside')
   const zoom: Span | undefined = inside === undefined ? undefined : { start: inside.start ?? 0, end: inside.end ?? 100 }
-  const option = buildAndStoreChartOption(chart, bars, settings, { marks: marks.length > 0 ? marks : undefined, zoom })
+  const option = buildAndStoreChartOption(bars, settings, { marks: marks.length > 0 ? marks : undefined, zoom })
   upIndicValues()
   chart.setOption(option, true)
   page.zbMethod?.()

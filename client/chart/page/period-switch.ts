@@ -26,7 +26,7 @@ export function switchPeriod(chart: ChartHandle | null, period: Period, marks?: 
   if (bars.length === 0) return
   const source = marks !== undefined && marks.length > 0 ? marks : candleMarksOf(readOption(chart))
   const drawn = liftStartPin(moveMarksToPeriod(source, bars, period), MARK_SIZE)
-  const option = buildAndStoreChartOption(chart, bars, getSettings(), { marks: drawn, zoom: periodZoom(period) })
+  const option = buildAndStoreChartOption(bars, getSettings(), { marks: drawn, zoom: periodZoom(period) })
   storeDisplayedBars(bars, { defer: true })
   storage.set('periodMode', period)
   chart.setOption(option, true)

@@ -1,11 +1,11 @@
 import type { BarSeriesOption, LineSeriesOption, SeriesOption } from 'echarts'
 import { describe, expect, it } from 'vitest'
 import type { Bar } from '../../chart/bar'
-import type { ChartHandle } from '../../chart/chart-handle'
 import { calculateMA } from '../../chart/indicators/ma'
 import { calculateMACD } from '../../chart/indicators/macd'
 import { buildChartOption } from '../../chart/option/build-chart-option'
 import { buyMark, playerBadge, sellMark } from '../../chart/option/marks'
+import { LABEL_MARGIN } from '../../chart/option/price-label-room'
 import type { HoveredItem } from '../../chart/option/tooltip'
 import { tooltipLines } from '../../chart/option/tooltip'
 import type { TrainingSettings } from '../../chart/settings'
@@ -14,7 +14,7 @@ import { randomBars } from './fixtures'
 
 const bars = randomBars(60, 17)
 const wide = { width: 1920, height: 1080 }
-const build = (settings: TrainingSettings, chart: ChartHandle | null = null, input: readonly Bar[] = bars) => buildChartOption(chart, input, settings, { screen: wide })
+const build = (settings: TrainingSettings, input: readonly Bar[] = bars) => buildChartOption(input, settings, { screen: wide })
 const seriesOf = (settings: TrainingSettings): SeriesOption[] => build(settings).series as SeriesOption[]
 const names = (settings: TrainingSettings): unknown[] => seriesOf(settings).map((s) => s.name)
 const byName = (settings: TrainingSettings, name: string): SeriesOption => seriesOf(settings).find((s) => s.name === name) as SeriesOption
@@ -107,15 +107,19 @@ describe('colours of candles and bars', () => {
   })
 
   function byNameOf(input: Bar[], name: string): SeriesOption {
-    return (build(defaultSettings(), null, input).series as SeriesOption[]).find((s) => s.name === name) as SeriesOption
+    return (build(defaultSettings(), input).series as SeriesOption[]).find((s) => s.name === name) as SeriesOption
   }
 })
 
-describe('panes, marks, zoom and tools', () => {
+describe('panes, marks and zoom', () => {
   const option = build(defaultSettings())
 
-  it('stacks three full-width panes with the dates on every category axis', () => {
-    expect((option.grid as Array<Record<string, unknown>>).map((g) => [g.top, g.height, g.left, g.right])).toEqual([['2%', '52%', 0, 4], ['56%', '16%', 0, 4], ['74%', '24%', 0, 4]])
+  it('stacks three full-width panes that leave room for the price labels, with the dates on every category axis', () => {
+    const grid = option.grid as Array<{ top: string; height: string; left: number; right: number; containLabel?: boolean }>
+    expect(grid.map((g) => [g.top, g.height, g.left, g.containLabel])).toEqual([['2%', '52%', 0, undefined], ['56%', '16%', 0, undefined], ['74%', '24%', 0, undefined]])
+    // Prices of two digits: the room of "dd.00" beside the axis, the same in every pane.
+    expect(grid.slice(1).map((g) => g.right)).toEqual([grid[0].right, grid[0].right])
+    expect(grid[0].right).toBeGreaterThan(4 + LABEL_MARGIN + 20)
     const dates = bars.map((b) => b[0])
     expect((option.xAxis as Array<{ data: string[]; gridIndex: number }>).map((x) => [x.gridIndex, x.data])).toEqual([[0, dates], [1, dates], [2, dates]])
     expect((option.yAxis as Array<{ splitNumber: number; scale: boolean }>).map((y) => [y.splitNumber, y.scale])).toEqual([[5, true], [2, true], [2, true]])
@@ -127,33 +131,12 @@ describe('panes, marks, zoom and tools', () => {
     expect(markPoint?.data).toEqual([
       { coord: [last[0], last[4]], name: '开始', symbol: 'pin', symbolSize: 14, label: { show: true, position: 'top', color: '#FF6B3C', fontSize: 23 }, itemStyle: { color: '#FF6B3C', borderColor: '#FF3B30', borderWidth: 2 } },
     ])
-    const small = buildChartOption(null, bars, defaultSettings(), { screen: { width: 400, height: 800 } })
+    const small = buildChartOption(bars, defaultSettings(), { screen: { width: 400, height: 800 } })
     expect((small.series as Array<{ markPoint: { data: Array<{ label: { fontSize: number } }> } }>)[0].markPoint.data[0].label.fontSize).toBe(12)
   })
 
   it('shows the newest quarter through one inside zoom window over the three panes', () => {
     expect(option.dataZoom).toEqual([{ type: 'inside', xAxisIndex: [0, 1, 2], start: 75, end: 100 }])
-  })
-
-  it('tool buttons change the inside zoom window of the chart', () => {
-    const applied: object[] = []
-    let dataZoom = [{ type: 'inside', start: 75, end: 100 }]
-    const chart: ChartHandle = {
-      getOption: () => ({ dataZoom, series: [{ type: 'candlestick', data: new Array(20).fill([1, 1, 1, 1]) }] }),
-      setOption: (o) => {
-        applied.push(o)
-        dataZoom = (o as { dataZoom: typeof dataZoom }).dataZoom
-      },
-    }
-    const feature = (build(defaultSettings(), chart).toolbox as { feature: Record<string, { title: unknown; onclick?: () => void }> }).feature
-    expect(Object.entries(feature).map(([key, f]) => [key, f.title])).toEqual([['dataZoom', { zoom: '区间缩放' }], ['myZoomOut', '缩小'], ['myRestore', '恢复'], ['myZoomIn', '放大']])
-    feature.myZoomIn.onclick?.()
-    expect(dataZoom).toEqual([{ type: 'inside', start: 80, end: 100 }])
-    feature.myZoomOut.onclick?.()
-    feature.myZoomOut.onclick?.()
-    expect(dataZoom).toEqual([{ type: 'inside', start: 70, end: 100 }])
-    feature.myRestore.onclick?.()
-    expect(dataZoom).toEqual([{ type: 'inside', start: 0, end: 100 }])
   })
 })
 

@@ -8,6 +8,7 @@ import { buyMark } from '../../chart/option/marks'
 import { createChartStepper } from '../../chart/option/step-patch'
 import { steppedVolumeColours } from '../../chart/option/volume-visual'
 import { defaultSettings } from '../../chart/settings'
+import { ZOOM_TOOLS, zoomToBars } from '../../chart/tool-row'
 import { justZoom } from '../../chart/zoom'
 import { randomBars } from './fixtures'
 
@@ -25,11 +26,21 @@ let chart: echarts.EChartsType | null = null
 
 function drawn(count: number): echarts.EChartsType {
   chart = echarts.init(null, null, { renderer: 'svg', ssr: true, width: 750, height: 600 })
-  chart.setOption(buildChartOption(chart, bars.slice(0, count), settings, { screen: { width: 750, height: 600 } }), true)
+  chart.setOption(buildChartOption(bars.slice(0, count), settings, { screen: { width: 750, height: 600 } }), true)
   return chart
 }
 
 const readBack = (c: echarts.EChartsType): ReadBack => c.getOption() as unknown as ReadBack
+
+interface AxisModel {
+  axis: { scale: { getExtent(): number[] } }
+  getCategories(): unknown[]
+}
+const axisModels = (c: echarts.EChartsType): AxisModel[] =>
+  [0, 1, 2].map((k) => (c as unknown as { getModel(): { getComponent(type: string, i: number): AxisModel } }).getModel().getComponent('xAxis', k))
+// The bars each pane's category axis shows now, and how many categories it holds.
+const extents = (c: echarts.EChartsType): number[][] => axisModels(c).map((m) => m.axis.scale.getExtent())
+const categoryCounts = (c: echarts.EChartsType): number[] => axisModels(c).map((m) => m.getCategories().length)
 
 afterEach(() => {
   chart?.dispose()
@@ -69,18 +80,6 @@ describe('on a real chart', () => {
     expect(c.renderToSVGString()).toContain('<svg')
   })
 
-  it('places the tool buttons 90% down, at the right', () => {
-    const svg = drawn(120).renderToSVGString()
-    expect(svg).not.toContain('NaN')
-    // The icons of the tool row are stroked in ECharts' default icon colour.
-    const places = [...svg.matchAll(/<path d="[^"]+" transform="translate\(([\d.]+) ([\d.]+)\)"[^>]*stroke="#6578ba"/g)].map((m) => [Number(m[1]), Number(m[2])])
-    expect(places.length).toBeGreaterThanOrEqual(4)
-    for (const [x, y] of places) {
-      expect(x).toBeGreaterThan(750 / 2)
-      expect(y).toBeGreaterThan(0.9 * 600)
-    }
-  })
-
   it('draws stepped volume bars and candles in their colours, hidden MACD warm-up bars not at all', () => {
     const c = drawn(40)
     const stepper = createChartStepper(settings, false)
@@ -98,12 +97,39 @@ describe('on a real chart', () => {
     expect(count(/fill="rgb\(255,75,75\)" fill-opacity="0.8"/g) + count(/fill="rgb\(50,200,80\)" fill-opacity="0.8"/g)).toBe(20)
   })
 
-  it('moves the inside zoom window with justZoom and the tool buttons', () => {
+  it('keeps the three panes on the same bars at the same x, also when a fresh stepper draws fewer', () => {
+    const c = drawn(120)
+    // The same width in every pane: a bar stands at the same x in all three.
+    const widths = [0, 1, 2].map((k) => (c as unknown as { getModel(): { getComponent(t: string, i: number): { coordinateSystem: { getRect(): { width: number } } } } }).getModel().getComponent('grid', k).coordinateSystem.getRect().width)
+    expect(new Set(widths).size).toBe(1)
+    const grown = createChartStepper(settings, false)
+    grown.sync(bars.slice(0, 150))
+    c.setOption(grown.patch({ zoom: { start: 50, end: 100 } }), { replaceMerge: ['series'] })
+    expect(extents(c)).toEqual([0, 1, 2].map(() => [75, 149]))
+    const shorter = createChartStepper(settings, false)
+    shorter.sync(bars.slice(0, 60))
+    c.setOption(shorter.patch({ zoom: { start: 0, end: 100 } }), { replaceMerge: ['series'] })
+    expect(extents(c)).toEqual([0, 1, 2].map(() => [0, 59]))
+    expect(categoryCounts(c)).toEqual([60, 60, 60])
+  })
+
+  it('moves the inside zoom window with justZoom and the tool row', () => {
     const c = drawn(100)
+    const inside = (): number[][] => readBack(c).dataZoom.filter((z) => z.type === 'inside').map((z) => [z.start, z.end])
     justZoom(c, 40)
-    expect(readBack(c).dataZoom.filter((z) => z.type === 'inside').map((z) => [z.start, z.end])).toEqual([[40, 100]])
-    const toolbox = (buildChartOption(c, bars.slice(0, 100), settings).toolbox as { feature: Record<string, { onclick: () => void }> }).feature
-    toolbox.myRestore.onclick()
-    expect(readBack(c).dataZoom.filter((z) => z.type === 'inside').map((z) => [z.start, z.end])).toEqual([[68, 100]])
+    expect(inside()).toEqual([[40, 100]])
+    const restore = ZOOM_TOOLS.find((tool) => tool.title === '恢复')
+    restore?.act?.(c)
+    expect(inside()).toEqual([[68, 100]])
+    // After steps the candles are typed rows: still the last 32 of 110 bars, not of 550 numbers.
+    const stepper = createChartStepper(settings, false)
+    stepper.sync(bars.slice(0, 110))
+    c.setOption(stepper.patch())
+    restore?.act?.(c)
+    expect(inside()).toEqual([[(78 / 110) * 100, 100]])
+    // "区间缩放" over bars 80 to 90, dragged either way.
+    zoomToBars(c, 90.4, 79.6)
+    expect(inside()).toEqual([[(80 / 109) * 100, (90 / 109) * 100]])
+    expect(extents(c)[0]).toEqual([80, 90])
   })
 })

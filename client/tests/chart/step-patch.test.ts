@@ -45,7 +45,7 @@ describe('stepping patch', () => {
   })
 
   it('addresses the same series as the full description, by id', () => {
-    const full = (buildChartOption(null, bars, allPanes).series as Patched[]).map((s) => s.id).sort()
+    const full = (buildChartOption(bars, allPanes).series as Patched[]).map((s) => s.id).sort()
     const patch = (stepped(allPanes, false, 150).patch().series as Patched[]).map((s) => s.id).sort()
     expect(patch).toEqual(full)
   })
@@ -92,6 +92,21 @@ describe('stepping patch', () => {
     const views = (stepper.patch().series as Patched[]).map((s) => s.data as unknown as Float64Array)
     stepper.sync(bars.slice(0, 300))
     expect(views.map((v) => Array.from(v))).toEqual(before)
+  })
+
+  it('sets the label room of every pane in its first patch, and again only when it grows', () => {
+    const stepper = createChartStepper(defaultSettings(), false)
+    stepper.sync(bars.slice(0, 120))
+    const first = stepper.patch()
+    const right = (first.grid as Array<{ right: number }>)[0].right
+    expect(first.grid).toEqual([{ right }, { right }, { right }])
+    stepper.sync(bars.slice(0, 121))
+    expect(stepper.patch().grid).toBeUndefined()
+    // A bar ten times higher needs a wider label: the room grows with that step only.
+    const high = bars[120]
+    stepper.sync([...bars.slice(0, 121), [high[0] + '1', 10 * high[1], 10 * high[2], 10 * high[3], 10 * high[4], high[5]]])
+    expect((stepper.patch().grid as Array<{ right: number }>)[0].right).toBeGreaterThan(right)
+    expect(stepper.patch().grid).toBeUndefined()
   })
 
   it('replaces the candlestick marks only when given, and carries a zoom window when given', () => {

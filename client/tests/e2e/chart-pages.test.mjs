@@ -154,6 +154,61 @@ test('keyboard only: steps, buys 50 %, sells 100 % and runs to the end', async (
   await page.context().close()
 })
 
+// The first tooltip line ("开 … 量 …") of the bar under the pointer at `fx` of the chart's width.
+// The pointer leaves the chart first, so that the tooltip read is the one of this bar.
+async function barAt(page, fx) {
+  const box = await page.locator('#kline-chart').boundingBox()
+  const tooltip = page.locator('#kline-chart div').filter({ hasText: /^开/ }).last()
+  await page.mouse.move(box.x + box.width / 2, box.y - 10)
+  if (await tooltip.count()) await tooltip.waitFor({ state: 'hidden' })
+  await page.mouse.move(box.x + box.width * fx, box.y + box.height * 0.3)
+  await tooltip.waitFor()
+  return (await tooltip.innerText()).split('\n')[0]
+}
+
+test('the tool row over the chart zooms out, in, to a dragged range and back, and leaves the keys to the page', async () => {
+  const page = await openChart('portrait')
+  const [, total] = await progress(page)
+  const tools = page.getByRole('toolbar', { name: '图表工具' })
+  const box = await page.locator('#kline-chart').boundingBox()
+  const row = await tools.boundingBox()
+  assert.ok(row.y > box.y + box.height * 0.9 && row.x > box.x + box.width / 2, 'the row lies 90% down, at the right')
+  const drawn = (await readClientStorage(page, 'newData')).length
+  const opening = await barAt(page, 0.5)
+  await tools.getByRole('button', { name: '缩小' }).click()
+  const zoomedOut = await barAt(page, 0.5)
+  assert.notEqual(zoomedOut, opening, 'more bars: another bar in the middle')
+  await tools.getByRole('button', { name: '放大' }).click()
+  assert.equal(await barAt(page, 0.5), opening, 'five points back')
+  // The mouse pressed a tool; the keys still step.
+  await page.keyboard.press('ArrowRight')
+  assert.deepEqual(await progress(page), [2, total])
+  // "恢复" after a step: the last 32 bars, from the bar at (n − 32) / n of the category axis.
+  const shown = await until(async () => {
+    const bars = await readClientStorage(page, 'newData')
+    return bars.length === drawn + 1 && bars
+  }, 'the stepped bars stored')
+  await tools.getByRole('button', { name: '恢复' }).click()
+  const n = shown.length
+  const [, open, close, low, high] = shown[Math.floor(((n - 32) / n) * (n - 1))]
+  assert.match(await barAt(page, 0.01), new RegExp(`^开${open.toFixed(2)} 收${close.toFixed(2)} 低${low.toFixed(2)} 高${high.toFixed(2)} `))
+
+  // Drag from the bar at 20% to the bar at 60%: the first of them then stands at the left edge.
+  const from = await barAt(page, 0.2)
+  const range = tools.getByRole('button', { name: '区间缩放' })
+  await range.click()
+  assert.equal(await range.getAttribute('aria-pressed'), 'true')
+  await page.mouse.move(box.x + box.width * 0.2, box.y + box.height * 0.3)
+  await page.mouse.down()
+  await page.mouse.move(box.x + box.width * 0.6, box.y + box.height * 0.3, { steps: 5 })
+  await page.mouse.up()
+  await range.click()
+  assert.equal(await range.getAttribute('aria-pressed'), 'false')
+  assert.equal(await barAt(page, 0.01), from)
+  await page.screenshot({ path: artifactPath('chart-tool-row.png') })
+  await page.context().close()
+})
+
 async function chooseSpeed(page, text) {
   const speed = page.getByRole('button', { name: /^\d+根\/秒$/ })
   await until(async () => (await speed.innerText()) === text || (await speed.click(), false), `the speed ${text}`)
