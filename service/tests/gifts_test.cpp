@@ -8,6 +8,7 @@
 #include "service_process.h"
 #include "socket_client.h"
 #include "store/store.h"
+#include "store_fixture.h"
 
 namespace service_test {
 namespace {
@@ -15,18 +16,8 @@ namespace {
 using ledger::Outcome;
 using nlohmann::json;
 
-class GiftLedger : public ::testing::Test {
+class GiftLedger : public LedgerTest {
   protected:
-    TempDir dir;
-    store::Store store = store::open_sqlite_store(dir.path() / "service.db");
-    ledger::Ledger& points = *store.ledger;
-    std::int64_t alice = user_of("alice");
-    std::int64_t bob = user_of("bob");
-
-    std::int64_t user_of(const std::string& name) {
-        return store.accounts->create_account({"o" + name, name, "hash", name, "", "", "[]", 0})
-            ->id;
-    }
     ledger::GiftOrder order(std::string_view type, std::string id,
                             std::optional<std::int64_t> to) const {
         return {alice, "alice", to, "bob", *ledger::find_gift(type), std::move(id), 1000};

@@ -10,6 +10,7 @@
 #include "service_process.h"
 #include "store/sqlite/database.h"
 #include "store/store.h"
+#include "store_fixture.h"
 
 namespace service_test {
 namespace {
@@ -17,18 +18,8 @@ namespace {
 using ledger::NewEntry;
 using ledger::Outcome;
 
-class Ledger : public ::testing::Test {
+class Ledger : public LedgerTest {
   protected:
-    TempDir dir;
-    store::Store store = store::open_sqlite_store(dir.path() / "service.db");
-    ledger::Ledger& points = *store.ledger;
-    std::int64_t alice = user_of("alice");
-    std::int64_t bob = user_of("bob");
-
-    std::int64_t user_of(const std::string& name) {
-        return store.accounts->create_account({"o" + name, name, "hash", name, "", "", "[]", 0})
-            ->id;
-    }
     static NewEntry entry(std::int64_t user, std::string type, std::int64_t points,
                           std::string reference) {
         return {user, std::move(type), points, "test", std::move(reference), 1000};

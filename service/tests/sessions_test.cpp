@@ -3,19 +3,12 @@
 
 #include "service_process.h"
 #include "store/store.h"
+#include "store_fixture.h"
 
 namespace service_test {
 namespace {
 
-class Sessions : public ::testing::Test {
-  protected:
-    TempDir dir;
-    store::Store store = store::open_sqlite_store(dir.path() / "service.db");
-    std::int64_t user_of(const std::string& name) {
-        return store.accounts->create_account({"o" + name, name, "hash", name, "", "", "[]", 0})
-            ->id;
-    }
-};
+using Sessions = StoreTest;
 
 TEST_F(Sessions, AnExpiredTokenNamesNobody) {
     const auto alice = user_of("alice");
