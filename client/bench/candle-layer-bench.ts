@@ -13,6 +13,7 @@ import { createCandleData } from './candle-layer/candle-data'
 import type { CandleLayer } from './candle-layer/candle-layer'
 import { cachedLayer, redrawLayer } from './candle-layer/candle-layer'
 import type { Box } from './candle-layer/layout'
+import { stepLowerPanes } from './candle-layer/lower-panes'
 import { newPage } from './chart-page'
 import type { StepSample } from './step-loop'
 import { painted, percentile, timeStep } from './step-loop'
@@ -42,8 +43,9 @@ const CASES: Case[] = [
   { label: '24 months', history: 120, visible: 30, steps: 480 },
 ]
 
-export type Variant = 'echarts' | 'redraw' | 'cached'
-const VARIANTS: Variant[] = ['echarts', 'redraw', 'cached']
+// hybrid: ECharts stepping the lower panes under the redrawn layer, what the product would pay.
+export type Variant = 'echarts' | 'redraw' | 'cached' | 'hybrid'
+const VARIANTS: Variant[] = ['echarts', 'redraw', 'cached', 'hybrid']
 
 interface Quantiles {
   median: number
@@ -65,15 +67,21 @@ const quantiles = (values: number[]): Quantiles => {
   return { median: percentile(sorted, 50), p95: percentile(sorted, 95) }
 }
 
-function mount(tag: 'div' | 'canvas', height: number): HTMLElement {
+function mount(tag: 'div' | 'canvas', height: number, parent: HTMLElement = document.body): HTMLElement {
   const element = document.createElement(tag)
   element.style.cssText = `display:block;width:${CHART.width}px;height:${height}px`
-  document.body.append(element)
+  parent.append(element)
   return element
 }
 
+interface Stepper {
+  step: (bar: Bar) => void
+  done: () => void
+  layer?: CandleLayer
+}
+
 // Returns the step of one bar revealed, and what to do afterwards.
-function echartsStepper(all: Bar[], { history, visible }: Case): { step: (bar: Bar) => void; done: () => void } {
+function echartsStepper(all: Bar[], { history, visible }: Case): Stepper {
   const element = mount('div', CHART.height)
   const bars = all.slice(0, history)
   const chart = createChart(element)
@@ -92,8 +100,8 @@ function echartsStepper(all: Bar[], { history, visible }: Case): { step: (bar: B
   }
 }
 
-function layerStepper(all: Bar[], { history, visible }: Case, variant: 'redraw' | 'cached') {
-  const canvas = mount('canvas', LAYER_HEIGHT) as HTMLCanvasElement
+function layerStepper(all: Bar[], { history, visible }: Case, variant: 'redraw' | 'cached', parent?: HTMLElement): Stepper {
+  const canvas = mount('canvas', LAYER_HEIGHT, parent) as HTMLCanvasElement
   const measure = canvas.getContext('2d') as CanvasRenderingContext2D
   measure.font = PRICE_LABEL_FONT
   // As the chart does: room for the widest price label, fixed for the series.
@@ -113,10 +121,37 @@ function layerStepper(all: Bar[], { history, visible }: Case, variant: 'redraw' 
   }
 }
 
+// The layer laid over the top of an ECharts chart that steps the lower panes.
+function hybridStepper(all: Bar[], one: Case): Stepper {
+  const element = mount('div', CHART.height)
+  element.style.position = 'relative'
+  const chart = createChart(element)
+  const bars = all.slice(0, one.history)
+  const stepLower = stepLowerPanes(chart, bars, calculateNewStart(bars, one.visible))
+  const layer = layerStepper(all, one, 'redraw', element)
+  ;(element.lastElementChild as HTMLElement).style.cssText += ';position:absolute;left:0;top:0'
+  return {
+    step: (bar) => {
+      bars.push(bar)
+      stepLower(bars)
+      layer.step(bar)
+    },
+    done: () => {
+      chart.dispose()
+      element.remove()
+    },
+  }
+}
+
+function stepperOf(all: Bar[], one: Case, variant: Variant): Stepper {
+  if (variant === 'echarts') return echartsStepper(all, one)
+  if (variant === 'hybrid') return hybridStepper(all, one)
+  return layerStepper(all, one, variant)
+}
+
 async function measure(one: Case, variant: Variant): Promise<CaseFigures> {
   const all = randomBars(one.history + WARM_UP + one.steps, one.history)
-  const layered = variant === 'echarts' ? null : layerStepper(all, one, variant)
-  const { step, done } = layered ?? echartsStepper(all, one)
+  const { step, done, layer } = stepperOf(all, one, variant)
   await painted()
   const samples: StepSample[] = []
   for (let i = 0; i < WARM_UP + one.steps; i++) {
@@ -132,11 +167,25 @@ async function measure(one: Case, variant: Variant): Promise<CaseFigures> {
     script: quantiles(samples.map((s) => s.script)),
     frame: quantiles(samples.map((s) => s.frame)),
   }
-  if (variant === 'cached' && layered !== null) figures.shifted = layered.layer.shifted / (WARM_UP + one.steps)
+  if (variant === 'cached' && layer !== undefined) figures.shifted = layer.shifted / (WARM_UP + one.steps)
   return figures
 }
 
+// "?look": the chart, the redrawn and the cached layer after the same steps, left on the page to be
+// looked at side by side; nothing measured.
+async function look(): Promise<CaseFigures[]> {
+  const one = CASES[1]
+  const all = randomBars(one.history + 60, one.history)
+  const steppers = [echartsStepper(all, one), layerStepper(all, one, 'redraw'), layerStepper(all, one, 'cached'), hybridStepper(all, one)]
+  for (const bar of all.slice(one.history)) {
+    for (const { step } of steppers) step(bar)
+    await painted()
+  }
+  return []
+}
+
 async function run(): Promise<CaseFigures[]> {
+  if (new URLSearchParams(location.search).has('look')) return look()
   const figures: CaseFigures[] = []
   for (const one of CASES) for (const variant of VARIANTS) figures.push(await measure(one, variant))
   return figures

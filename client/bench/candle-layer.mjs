@@ -1,14 +1,17 @@
-// The candle pane prototype (bench/candle-layer/) beside the ECharts step the training pages use:
+// The candle pane prototype (bench/candle-layer/) beside the ECharts step the training pages use, and
+// the two together (the layer over an ECharts chart that steps only the lower panes):
 // per step the whole step (one bar revealed until the next frame is painted), its script alone and
 // the frame alone (animation callback until painted), median and p95, at 250, 1,000 and 5,000 bars
-// and over a 24-month run. Every run loads the page afresh and measures ECharts, the full redraw and
-// the cached layer in turn for each case; the figures printed are the medians over the runs, with
+// and over a 24-month run. Every run loads the page afresh and measures ECharts, the full redraw, the
+// cached layer and the two together in turn for each case; the figures printed are the medians over the runs, with
 // the prototype's ratio to ECharts.
 // Usage (from client/):
 //   node bench/candle-layer.mjs [--runs 3]                   headless Chromium (Debian's)
 //   xvfb-run -a -s "-screen 0 1920x1080x24" node bench/candle-layer.mjs --engine webkit [--runs 3]
 //     WebKitGTK (MiniBrowser through WebKitWebDriver), accelerated compositing off
 //   --engine both: the two engines interleaved run by run (under xvfb-run).
+//   node bench/candle-layer.mjs --look pane.png: a picture of the chart above the redrawn and the cached
+//     layer after the same steps, nothing measured.
 import { parseArgs } from 'node:util'
 import { chromium } from 'playwright-core'
 import { startWebKit } from '../tests/webkit/webdriver.mjs'
@@ -19,6 +22,7 @@ const { values: args } = parseArgs({
   options: {
     engine: { type: 'string', default: 'chromium' },
     runs: { type: 'string', default: '3' },
+    look: { type: 'string' },
   },
 })
 const ENGINES = args.engine === 'both' ? ['chromium', 'webkit'] : [args.engine]
@@ -26,13 +30,14 @@ if (!ENGINES.every((e) => e === 'chromium' || e === 'webkit')) throw new Error('
 const RUNS = Number(args.runs)
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms))
 
-async function inChromium(url) {
+async function inChromium(url, screenshot) {
   const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: CHROMIUM_FLAGS })
   try {
     const tab = await browser.newPage({ viewport: { width: 1100, height: 700 } })
     tab.on('pageerror', (error) => console.error('page error:', error.message))
     await tab.goto(url)
     const result = await tab.waitForFunction(() => window.candleLayerResult, null, { timeout: 1200000, polling: 1000 })
+    if (screenshot !== undefined) await tab.screenshot({ path: screenshot, fullPage: true })
     return await result.jsonValue()
   } finally {
     await browser.close()
@@ -54,7 +59,7 @@ async function inWebKit(url) {
 }
 
 const KINDS = ['total', 'script', 'frame']
-const NAMES = { echarts: 'ECharts', redraw: 'layer, redrawn', cached: 'layer, cached' }
+const NAMES = { echarts: 'ECharts', redraw: 'layer, redrawn', cached: 'layer, cached', hybrid: 'layer + ECharts lower panes' }
 const ms = (x) => x.toFixed(2)
 
 // Median over the runs of every figure of one case and variant.
@@ -74,7 +79,7 @@ function report(engine, runs) {
   const labels = [...new Set(runs[0].map((f) => f.label))]
   for (const label of labels) {
     const base = medianOf(runs, label, 'echarts')
-    for (const variant of ['echarts', 'redraw', 'cached']) {
+    for (const variant of Object.keys(NAMES)) {
       const f = medianOf(runs, label, variant)
       const row = [label, NAMES[variant] + (f.shifted === undefined ? '' : ` (${Math.round(f.shifted * 100)} % shifted)`)]
       for (const kind of KINDS) row.push(ms(f[kind].median), ms(f[kind].p95))
@@ -88,6 +93,13 @@ function report(engine, runs) {
 
 const page = await servePage('candle-layer-bench.html')
 try {
+  if (args.look !== undefined) await inChromium(`${page.url}?look`, args.look)
+  else await measureAll()
+} finally {
+  page.stop()
+}
+
+async function measureAll() {
   const results = Object.fromEntries(ENGINES.map((e) => [e, []]))
   for (let run = 1; run <= RUNS; run++) {
     for (const engine of ENGINES) {
@@ -98,6 +110,4 @@ try {
     }
   }
   for (const engine of ENGINES) report(engine, results[engine])
-} finally {
-  page.stop()
 }

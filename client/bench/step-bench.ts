@@ -1,7 +1,6 @@
 // Per-step cost of the chart in a real browser: one bar revealed, the indicator lines and the chart
 // updated, until the frame after the update has been painted. Two paths over the same bars: the full
 // rebuild of every step (baseline) and the stepping update the training pages use.
-import type { Bar } from '../chart/bar'
 import { setOption } from '../chart/draw-chart'
 import { createChart } from '../chart/echarts-setup'
 import { upChart } from '../chart/page/up-chart'

@@ -6,7 +6,7 @@
 import type { CandleData } from './candle-data'
 import { drawCandles, drawDateAxis, drawGrid, drawLines, drawPriceAxis } from './draw'
 import type { PaneView } from './draw'
-import type { Box } from './layout'
+import type { BarWindow, Box } from './layout'
 import { bandWidth, indexToX, lastBars, priceScale, sameScale } from './layout'
 
 export interface CandleLayer {
@@ -73,10 +73,13 @@ export function cachedLayer(canvas: HTMLCanvasElement, box: Box, dpr = window.de
     plotCtx.restore()
   }
 
-  function shiftPlot(band: number): void {
+  // Moves the bitmap one band left; the bar pushed out lands in the pixels left over, which stay empty.
+  function shiftPlot(window: BarWindow): void {
+    const band = bandWidth(box, window)
     spareCtx.setTransform(1, 0, 0, 1, 0, 0)
     spareCtx.clearRect(0, 0, spare.width, spare.height)
     spareCtx.drawImage(plot, -band * dpr, 0)
+    spareCtx.clearRect(0, 0, Math.ceil((box.width - band * window.count) * dpr), spare.height)
     ;[plot, spare] = [spare, plot]
     ;[plotCtx, spareCtx] = [spareCtx, plotCtx]
   }
@@ -90,7 +93,7 @@ export function cachedLayer(canvas: HTMLCanvasElement, box: Box, dpr = window.de
       const { window } = view
       const movedByOne = last !== null && sameScale(last.scale, view.scale) && last.window.count === window.count && last.window.first + 1 === window.first
       if (movedByOne) {
-        shiftPlot(bandWidth(box, window))
+        shiftPlot(window)
         drawPlot(view, Math.max(window.first, window.first + window.count - REDRAWN))
         shifted++
       } else {

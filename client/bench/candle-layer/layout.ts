@@ -52,8 +52,9 @@ export function priceScale(low: number, high: number, splitNumber = 5, headroom 
   const interval = niceInterval((top - bottom) / splitNumber)
   const decimals = Math.max(0, -Math.floor(Math.log10(interval)))
   const round = (x: number) => Number(x.toFixed(decimals))
-  const min = round(Math.floor(bottom / interval) * interval)
-  const max = round(Math.ceil(top / interval) * interval)
+  // A price on a tick stays on it, whatever the division's last binary digit.
+  const min = round(Math.floor(bottom / interval + 1e-9) * interval)
+  const max = round(Math.ceil(top / interval - 1e-9) * interval)
   const ticks: number[] = []
   for (let k = 0; min + k * interval <= max + interval / 1e6; k++) ticks.push(round(min + k * interval))
   return { min, max, interval, decimals, ticks }
