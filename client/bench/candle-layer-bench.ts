@@ -171,8 +171,8 @@ async function measure(one: Case, variant: Variant): Promise<CaseFigures> {
   return figures
 }
 
-// "?look": the chart, the redrawn and the cached layer after the same steps, left on the page to be
-// looked at side by side; nothing measured.
+// "?look": the chart, the redrawn and the cached layer and the two together after the same steps, left
+// on the page to be looked at side by side; nothing measured.
 async function look(): Promise<CaseFigures[]> {
   const one = CASES[1]
   const all = randomBars(one.history + 60, one.history)
