@@ -43,9 +43,10 @@ const CASES: Case[] = [
   { label: '24 months', history: 120, visible: 30, steps: 480 },
 ]
 
-// hybrid: ECharts stepping the lower panes under the redrawn layer, what the product would pay.
-export type Variant = 'echarts' | 'redraw' | 'cached' | 'hybrid'
-const VARIANTS: Variant[] = ['echarts', 'redraw', 'cached', 'hybrid']
+// hybrid: ECharts stepping the lower panes under the redrawn layer, what the product would pay;
+// floor: a step that changes nothing, the engine's own cost of a frame.
+export type Variant = 'echarts' | 'redraw' | 'cached' | 'hybrid' | 'floor'
+const VARIANTS: Variant[] = ['echarts', 'redraw', 'cached', 'hybrid', 'floor']
 
 interface Quantiles {
   median: number
@@ -146,6 +147,7 @@ function hybridStepper(all: Bar[], one: Case): Stepper {
 function stepperOf(all: Bar[], one: Case, variant: Variant): Stepper {
   if (variant === 'echarts') return echartsStepper(all, one)
   if (variant === 'hybrid') return hybridStepper(all, one)
+  if (variant === 'floor') return { step: () => {}, done: () => {} }
   return layerStepper(all, one, variant)
 }
 
