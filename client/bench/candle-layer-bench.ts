@@ -107,7 +107,7 @@ function layerStepper(all: Bar[], { history, visible }: Case, variant: 'redraw' 
   measure.font = PRICE_LABEL_FONT
   // As the chart does: room for the widest price label, fixed for the series.
   const right = PANE_RIGHT_GAP + priceLabelRoom(priceRange(all), (text) => measure.measureText(text).width)
-  const box: Box = { left: 0, top: CHART.height * 0.02, width: CHART.width - right, height: CHART.height * 0.52 }
+  const box: Box = { left: 0, top: Math.round(CHART.height * 0.02), width: CHART.width - right, height: Math.round(CHART.height * 0.52) }
   const layer: CandleLayer = variant === 'redraw' ? redrawLayer(canvas, box) : cachedLayer(canvas, box)
   const data = createCandleData(defaultSettings().maList)
   for (const bar of all.slice(0, history)) data.push(bar)
