@@ -44,7 +44,8 @@ const CASES: Case[] = [
 ]
 
 // hybrid: ECharts stepping the lower panes under the redrawn layer, what the product would pay;
-// floor: a step that changes nothing, the engine's own cost of a frame.
+// floor: a step that repaints one pixel, the engine's own cost of a frame (a step that changes nothing
+// gets no frame of its own in Chromium, only the next 60 Hz tick).
 export type Variant = 'echarts' | 'redraw' | 'cached' | 'hybrid' | 'floor'
 const VARIANTS: Variant[] = ['echarts', 'redraw', 'cached', 'hybrid', 'floor']
 
@@ -144,10 +145,24 @@ function hybridStepper(all: Bar[], one: Case): Stepper {
   }
 }
 
+function pixelStepper(): Stepper {
+  const pixel = document.createElement('div')
+  pixel.style.cssText = 'width:1px;height:1px'
+  document.body.append(pixel)
+  let on = false
+  return {
+    step: () => {
+      on = !on
+      pixel.style.background = on ? '#000' : '#fff'
+    },
+    done: () => pixel.remove(),
+  }
+}
+
 function stepperOf(all: Bar[], one: Case, variant: Variant): Stepper {
   if (variant === 'echarts') return echartsStepper(all, one)
   if (variant === 'hybrid') return hybridStepper(all, one)
-  if (variant === 'floor') return { step: () => {}, done: () => {} }
+  if (variant === 'floor') return pixelStepper()
   return layerStepper(all, one, variant)
 }
 

@@ -3,7 +3,7 @@
 // per step the whole step (one bar revealed until the next frame is painted), its script alone and
 // the frame alone (animation callback until painted), median and p95, at 250, 1,000 and 5,000 bars
 // and over a 24-month run. Every run loads the page afresh and measures ECharts, the full redraw, the
-// cached layer, the two together and a step that changes nothing in turn for each case; the figures printed are the medians over the runs, with
+// cached layer, the two together and a step that repaints one pixel in turn for each case; the figures printed are the medians over the runs, with
 // the prototype's ratio to ECharts.
 // Usage (from client/):
 //   node bench/candle-layer.mjs [--runs 3]                   headless Chromium (Debian's)
@@ -59,7 +59,7 @@ async function inWebKit(url) {
 }
 
 const KINDS = ['total', 'script', 'frame']
-const NAMES = { echarts: 'ECharts', redraw: 'layer, redrawn', cached: 'layer, cached', hybrid: 'layer + ECharts lower panes', floor: 'nothing (the floor)' }
+const NAMES = { echarts: 'ECharts', redraw: 'layer, redrawn', cached: 'layer, cached', hybrid: 'layer + ECharts lower panes', floor: 'one pixel (the floor)' }
 const ms = (x) => x.toFixed(2)
 
 // Median over the runs of every figure of one case and variant.
