@@ -49,3 +49,9 @@ export const treeRss = (pid) => Object.values(treeRssByName(pid)).reduce((sum, m
 
 export const rssParts = (byName) => Object.entries(byName).filter(([, mib]) => mib >= 5)
   .map(([name, mib]) => `${name} ${mib.toFixed(0)}`).join(', ')
+
+// Rows of text cells as columns aligned to the right, the first row the heading.
+export function formatTable(rows) {
+  const widths = rows[0].map((_, c) => Math.max(...rows.map((r) => r[c].length)))
+  return rows.map((r) => r.map((cell, c) => cell.padStart(widths[c])).join('  ')).join('\n')
+}

@@ -1,17 +1,14 @@
 // Per-step cost of the chart in a real browser: one bar revealed, the indicator lines and the chart
 // updated, until the frame after the update has been painted. Two paths over the same bars: the full
 // rebuild of every step (baseline) and the stepping update the training pages use.
-import type { Bar } from '../chart/bar'
 import { setOption } from '../chart/draw-chart'
 import { createChart } from '../chart/echarts-setup'
-import type { ChartInstance } from '../chart/echarts-setup'
-import { buyMark } from '../chart/option/marks'
-import type { ChartPage } from '../chart/page/chart-page'
 import { upChart } from '../chart/page/up-chart'
-import { emptyHeader } from '../chart/price-header'
 import { restoredSpan } from '../chart/zoom'
 import { randomBars } from '../tests/chart/fixtures'
+import { newPage } from './chart-page'
 import { fullRebuildStep } from './full-rebuild'
+import { painted, percentile } from './step-loop'
 
 const SIZES = [250, 1000, 5000]
 const WARM_UP = 10
@@ -25,27 +22,6 @@ export interface PathFigures {
   max: number
   // The synchronous part alone (lines, description, ECharts' own drawing into its canvas).
   syncMedian: number
-}
-
-// After the update: the next animation frame, then a task, which runs once that frame is painted.
-const painted = (): Promise<void> => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)))
-
-function percentile(sorted: readonly number[], p: number): number {
-  return sorted[Math.min(sorted.length - 1, Math.ceil((p / 100) * sorted.length) - 1)]
-}
-
-function newPage(chart: ChartInstance, history: Bar[], start: Bar): ChartPage {
-  return {
-    chart,
-    chartData: history,
-    TtrainingData: [start],
-    buySellPoints: [buyMark(start[0], start[3], 0.5)],
-    periodMode: 'day',
-    indicatorButtons: [],
-    indicatorValues: {},
-    stepper: null,
-    ...emptyHeader(),
-  }
 }
 
 async function measure(path: 'full' | 'ours', size: number): Promise<PathFigures> {
