@@ -1,13 +1,16 @@
 // Auto-play at 10 bars a second on a real training run (24-month window, the real local service):
 // frames dropped per 100 bars from the page's own animation-frame timestamps, against the refresh
 // interval of an idle second before play; the longest frame gap; the jitter of the bar interval
-// (|interval - 100 ms|, median and p95) and how many ticks came late. Median of `--runs` runs, each
-// in a fresh page, in headless Chromium, in WebKitGTK (MiniBrowser through WebKitWebDriver) with
-// accelerated compositing on and off, and in the real desktop window.
+// (|interval - 100 ms|, between reveals and between the frames showing them) and how many ticks
+// came late. Median of `--runs` runs, each in a fresh page, in headless Chromium, in WebKitGTK
+// (MiniBrowser through WebKitWebDriver) with accelerated compositing on and off, and in the real
+// desktop window. `--build label=dir` (repeatable) compares builds' clients, run for run in turn.
 // Usage (from client/, after building):
-//   xvfb-run -a -s "-screen 0 1920x1080x24" node bench/autoplay-frames.mjs [--only chromium,webkit-on,webkit-off,window] [--runs 3]
+//   xvfb-run -a -s "-screen 0 1920x1080x24" node bench/autoplay-frames.mjs \
+//     [--only chromium,webkit-on,webkit-off,window] [--runs 3] [--build before=/path/to/old/build --build after=../build]
+import { join } from 'node:path'
 import { parseArgs } from 'node:util'
-import { launchBrowser, openClientPage, startServe, startService } from '../tests/e2e/harness.mjs'
+import { BUILD, launchBrowser, openClientPage, startServe, startService } from '../tests/e2e/harness.mjs'
 import { startWebKit } from '../tests/webkit/webdriver.mjs'
 import { autoplayFigures, autoplayReport, playAndRecord } from './autoplay-probe.mjs'
 import { startWindow, x } from './real-window.mjs'
@@ -21,6 +24,7 @@ const { values: args } = parseArgs({
   options: {
     only: { type: 'string', default: 'chromium,webkit-on,webkit-off,window' },
     runs: { type: 'string', default: '3' },
+    build: { type: 'string', multiple: true, default: [`current=${BUILD}`] },
   },
 })
 const RUNS = Number(args.runs)
@@ -33,78 +37,93 @@ function figuresOf(result) {
   return autoplayFigures(result, SPEED)
 }
 
-async function chromiumRuns(serve) {
+async function chromium() {
   const browser = await launchBrowser()
-  try {
-    const runs = []
-    for (let run = 0; run < RUNS; run++) {
-      const page = await openClientPage(browser, serve, trainingRoute(MONTHS))
-      await page.getByText(/^进度 1\/\d+$/).waitFor({ timeout: 60000 })
-      await page.getByText('数据加载中...').waitFor({ state: 'detached' })
-      runs.push(figuresOf(await page.evaluate(pageCall)))
-      await page.context().close()
-    }
-    return { label: `headless Chromium ${browser.version()}`, runs }
-  } finally {
-    await browser.close()
+  return {
+    label: `headless Chromium ${browser.version()}`,
+    async run(build) {
+      const page = await openClientPage(browser, build.serve, trainingRoute(MONTHS))
+      try {
+        await page.getByText(/^进度 1\/\d+$/).waitFor({ timeout: 60000 })
+        await page.getByText('数据加载中...').waitFor({ state: 'detached' })
+        return figuresOf(await page.evaluate(pageCall))
+      } finally {
+        await page.context().close()
+      }
+    },
+    stop: () => browser.close(),
   }
 }
 
-async function webkitRuns(serve, env, compositing) {
-  const webkit = await startWebKit({ env })
-  try {
-    const runs = []
-    for (let run = 0; run < RUNS; run++) {
-      await webkit.go(`${serve.origin}/index.html?fresh=${Date.now()}#${trainingRoute(MONTHS)}`)
-      await webkit.waitForText(/^进度 1\/\d+$/, { timeoutMs: 60000 })
+async function webkit(compositing) {
+  const browser = await startWebKit({ env: compositing ? {} : { WEBKIT_DISABLE_COMPOSITING_MODE: '1' } })
+  return {
+    label: `WebKitGTK ${browser.version}, compositing ${compositing ? 'on' : 'off'}`,
+    async run(build) {
+      await browser.go(`${build.serve.origin}/index.html?fresh=${Date.now()}#${trainingRoute(MONTHS)}`)
+      await browser.waitForText(/^进度 1\/\d+$/, { timeoutMs: 60000 })
       // Started in the page and read back when done: play outlasts the driver's script timeout.
-      await webkit.evaluate(`window.__autoplay = null; ${pageCall}.then((r) => (window.__autoplay = r))`)
-      const result = await webkit.until(() => webkit.evaluate('return window.__autoplay'), 'the played bars', 180000)
-      runs.push(figuresOf(result))
-    }
-    return { label: `WebKitGTK ${webkit.version}, compositing ${compositing}`, runs }
-  } finally {
-    await webkit.stop()
+      await browser.evaluate(`window.__autoplay = null; ${pageCall}.then((r) => (window.__autoplay = r))`)
+      return figuresOf(await browser.until(() => browser.evaluate('return window.__autoplay'), 'the played bars', 180000))
+    },
+    stop: () => browser.stop(),
   }
 }
 
-// The shell's window: F8 (pressed with xdotool once the window has the focus) plays and logs the
-// recording to the console; each run is a fresh window.
-async function windowRuns(service) {
+// The shell's window, a fresh one per run: F8 (pressed with xdotool once the window has the focus)
+// plays and logs the recording to the console.
+function desktopWindow(service) {
   const setup = `() => document.addEventListener('keydown', (event) => {
     if (event.key === 'F8') ${pageCall}.then((r) => console.log('autoplay-result ' + JSON.stringify(r)))
   }, { capture: true })`
-  const runs = []
-  for (let run = 0; run < RUNS; run++) {
-    const window = await startWindow({ months: MONTHS, servicePort: service.port, setup })
-    try {
-      x('xdotool', 'key', 'F8')
-      const [, json] = await window.next(/CONSOLE LOG autoplay-result (.*)$/, 'the played bars', 180000)
-      runs.push(figuresOf(JSON.parse(json)))
-    } finally {
-      await window.stop()
-    }
+  return {
+    label: 'the desktop window (the shell\'s default web-view settings)',
+    async run(build) {
+      const window = await startWindow({ shellPath: build.shell, months: MONTHS, servicePort: service.port, setup })
+      try {
+        x('xdotool', 'key', 'F8')
+        const [, json] = await window.next(/CONSOLE LOG autoplay-result (.*)$/, 'the played bars', 180000)
+        return figuresOf(JSON.parse(json))
+      } finally {
+        await window.stop()
+      }
+    },
+    stop: async () => {},
   }
-  return { label: 'the desktop window (WebKitGTK, the shell\'s default settings)', runs }
 }
 
 const ENGINES = {
-  'chromium': ({ serve }) => chromiumRuns(serve),
-  'webkit-on': ({ serve }) => webkitRuns(serve, {}, 'on'),
-  'webkit-off': ({ serve }) => webkitRuns(serve, { WEBKIT_DISABLE_COMPOSITING_MODE: '1' }, 'off'),
-  'window': ({ service }) => windowRuns(service),
+  'chromium': () => chromium(),
+  'webkit-on': () => webkit(true),
+  'webkit-off': () => webkit(false),
+  'window': (service) => desktopWindow(service),
 }
 
 const service = await startService()
-const serve = await startServe()
+const builds = []
 try {
-  console.log(`auto-play at ${SPEED} bars/s over ${BARS} bars of a ${MONTHS}-month window, ${RUNS} runs each, each in a fresh page`)
+  for (const entry of args.build) {
+    const [label, dir] = entry.split(/=(.*)/s)
+    builds.push({ label, shell: join(dir, 'shell/chengyue-trainer'), serve: await startServe({ binary: join(dir, 'shell/chengyue-serve') }) })
+  }
+  console.log(`auto-play at ${SPEED} bars/s over ${BARS} bars of a ${MONTHS}-month window, ${RUNS} runs each in a fresh page; load: ${x('uptime')}`)
   for (const name of args.only.split(',')) {
     if (!ENGINES[name]) throw new Error(`unknown engine ${name}; known: ${Object.keys(ENGINES).join(', ')}`)
-    const { label, runs } = await ENGINES[name]({ service, serve })
-    console.log(autoplayReport(label, runs))
+    const engine = await ENGINES[name](service)
+    try {
+      const figures = builds.map(() => [])
+      for (let run = 0; run < RUNS; run++) {
+        for (const [i, build] of builds.entries()) figures[i].push(await engine.run(build))
+      }
+      for (const [i, build] of builds.entries()) {
+        console.log(autoplayReport(builds.length > 1 ? `${engine.label} / ${build.label}` : engine.label, figures[i]))
+      }
+    } finally {
+      await engine.stop()
+    }
   }
+  console.log(`load: ${x('uptime')}`)
 } finally {
-  await serve.stop()
+  for (const build of builds) await build.serve.stop()
   await service.stop()
 }

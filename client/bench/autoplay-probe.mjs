@@ -32,10 +32,7 @@ export function playAndRecord(bars, speed) {
     const reveals = [{ at: performance.now(), bar: shownBar() }]
     const observer = new MutationObserver(() => {
       const bar = shownBar()
-      if (bar === reveals.at(-1).bar) return
-      const reveal = { at: performance.now(), bar }
-      reveals.push(reveal)
-      requestAnimationFrame((t) => (reveal.frame = t)) // the frame that shows the bar
+      if (bar !== reveals.at(-1).bar) reveals.push({ at: performance.now(), bar })
     })
     observer.observe(progress, { subtree: true, childList: true, characterData: true })
     const playFrom = frames.length
@@ -61,23 +58,23 @@ const gaps = (times) => times.slice(1).map((t, i) => t - times[i])
 
 // The figures of one run: the refresh interval (median frame gap while idle), frames dropped over
 // the played bars (each gap counts as round(gap / refresh) - 1 lost frames), the longest gap, the
-// bar interval's deviation from the clock's (median, p95) between reveals and between the frames
-// that show them, and the bars revealed per second.
+// frame rates idle and during play, the bar interval's deviation from the clock's (median, p95),
+// and the bars revealed per second.
 export function autoplayFigures({ idleFrames, playFrames, reveals }, speed) {
   const refresh = median(gaps(idleFrames))
   const frameGaps = gaps(playFrames)
   const intervals = gaps(reveals.map((r) => r.at))
-  const deviation = (ms) => Math.abs(ms - 1000 / speed)
-  const shownDeviation = gaps(reveals.map((r) => r.frame)).map(deviation)
+  const deviation = intervals.map((ms) => Math.abs(ms - 1000 / speed))
+  const rate = (times) => ((times.length - 1) * 1000) / (times.at(-1) - times[0])
   return {
     bars: intervals.length,
     refreshMs: refresh,
     dropped: frameGaps.reduce((sum, gap) => sum + Math.max(0, Math.round(gap / refresh) - 1), 0),
     longestGapMs: Math.max(...frameGaps),
-    jitterMedianMs: median(intervals.map(deviation)),
-    jitterP95Ms: quantile(intervals.map(deviation), 0.95),
-    shownJitterMedianMs: median(shownDeviation),
-    shownJitterP95Ms: quantile(shownDeviation, 0.95),
+    idleFps: rate(idleFrames),
+    playFps: rate(playFrames),
+    jitterMedianMs: median(deviation),
+    jitterP95Ms: quantile(deviation, 0.95),
     barsPerSecond: (intervals.length * 1000) / (reveals.at(-1).at - reveals[0].at),
     // Intervals of one and a half ticks or more: a tick came while the last step still ran.
     lateTicks: intervals.filter((ms) => ms >= 1500 / speed).length,
@@ -88,10 +85,10 @@ const FIELDS = [
   ['refreshMs', 'refresh interval', 1, 'ms'],
   ['dropped', 'frames dropped per 100 bars', 0, ''],
   ['longestGapMs', 'longest frame gap', 0, 'ms'],
-  ['jitterMedianMs', 'bar-interval jitter between reveals: median', 1, 'ms'],
+  ['idleFps', 'frames/s idle', 1, ''],
+  ['playFps', 'playing', 1, ''],
+  ['jitterMedianMs', 'bar-interval jitter median', 1, 'ms'],
   ['jitterP95Ms', 'p95', 1, 'ms'],
-  ['shownJitterMedianMs', 'between the frames showing them: median', 1, 'ms'],
-  ['shownJitterP95Ms', 'p95', 1, 'ms'],
   ['lateTicks', 'late ticks', 0, ''],
   ['barsPerSecond', 'bars/s', 2, ''],
 ]
