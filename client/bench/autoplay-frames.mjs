@@ -61,7 +61,7 @@ async function webkit(compositing) {
     label: `WebKitGTK ${browser.version}, compositing ${compositing ? 'on' : 'off'}`,
     async run(build) {
       await browser.go(`${build.serve.origin}/index.html?fresh=${Date.now()}#${trainingRoute(MONTHS)}`)
-      await browser.waitForText(/^进度 1\/\d+$/, { timeoutMs: 60000 })
+      await browser.waitForText(/^进度 1\/\d+$/, { timeoutMs: 180000 })
       // Started in the page and read back when done: play outlasts the driver's script timeout.
       await browser.evaluate(`window.__autoplay = null; ${pageCall}.then((r) => (window.__autoplay = r))`)
       return figuresOf(await browser.until(() => browser.evaluate('return window.__autoplay'), 'the played bars', 180000))
@@ -118,6 +118,8 @@ try {
       for (const [i, build] of builds.entries()) {
         console.log(autoplayReport(builds.length > 1 ? `${engine.label} / ${build.label}` : engine.label, figures[i]))
       }
+    } catch (error) {
+      console.log(`[${engine.label}] no figures: ${error.message}`) // the other engines still run
     } finally {
       await engine.stop()
     }
