@@ -99,23 +99,25 @@ describe('frame clock', () => {
 })
 
 describe('auto-play on the frame clock', () => {
-  it('a step still being painted when the next bar falls due delays that bar by frames, not by a whole tick', async () => {
+  // Plays at 10 bars a second over manual frames; a step notes the frame it ran in and is running
+  // until the promise `running` gives settles.
+  function playing(running: (frames: ReturnType<typeof manualFrames>) => Promise<void>) {
     const frames = manualFrames()
-    const finish: Array<() => void> = []
     const stepped: number[] = []
-    let now = 0
-    const player = createAutoPlayer({
-      clock: frameClock(frames),
-      speed: 10,
-      step: () => {
-        stepped.push(now)
-        return new Promise<void>((resolve) => finish.push(resolve))
-      },
-      canStep: () => true,
-    })
-    player.play()
+    const at = { now: 0 }
+    const step = () => {
+      stepped.push(at.now)
+      return running(frames)
+    }
+    createAutoPlayer({ clock: frameClock(frames), speed: 10, step, canStep: () => true }).play()
+    return { frames, stepped, at }
+  }
+
+  it('a step still being painted when the next bar falls due delays that bar by frames, not by a whole tick', async () => {
+    const finish: Array<() => void> = []
+    const { frames, stepped, at } = playing(() => new Promise<void>((resolve) => finish.push(resolve)))
     for (const time of beat(25)) {
-      frames.run((now = time))
+      frames.run((at.now = time))
       if ([217, 250].includes(Math.round(time))) finish.shift()?.() // the first step is painted 117 ms after it began
       await Promise.resolve()
     }
@@ -124,21 +126,9 @@ describe('auto-play on the frame clock', () => {
   })
 
   it('a step that overran its tick is followed on the very frame that paints it', async () => {
-    const frames = manualFrames()
-    const stepped: number[] = []
-    let now = 0
-    const player = createAutoPlayer({
-      clock: frameClock(frames),
-      speed: 10,
-      step: () => {
-        stepped.push(now)
-        return new Promise<void>((resolve) => frames.request(() => resolve())) // running until painted
-      },
-      canStep: () => true,
-    })
-    player.play()
+    const { frames, stepped, at } = playing((own) => new Promise<void>((resolve) => own.request(() => resolve()))) // running until painted
     // The step at 100 holds the page until 300; then the frames come on time again.
-    for (const time of [...beat(7), 300, 316.7, 333.3]) await frames.runSettling((now = time))
+    for (const time of [...beat(7), 300, 316.7, 333.3]) await frames.runSettling((at.now = time))
     expect(rounded(stepped)).toEqual([100, 300])
   })
 })
