@@ -55,19 +55,26 @@ async function chromium() {
   }
 }
 
-async function webkit(compositing) {
-  const browser = await startWebKit({ env: compositing ? {} : { WEBKIT_DISABLE_COMPOSITING_MODE: '1' } })
-  return {
-    label: `WebKitGTK ${browser.version}, compositing ${compositing ? 'on' : 'off'}`,
+// A fresh browser per run: nothing of one run (nor of one build's origin) is left to the next.
+function webkit(compositing) {
+  const engine = {
+    label: `WebKitGTK, compositing ${compositing ? 'on' : 'off'}`,
     async run(build) {
-      await browser.go(`${build.serve.origin}/index.html?fresh=${Date.now()}#${trainingRoute(MONTHS)}`)
-      await browser.waitForText(/^进度 1\/\d+$/, { timeoutMs: 180000 })
-      // Started in the page and read back when done: play outlasts the driver's script timeout.
-      await browser.evaluate(`window.__autoplay = null; ${pageCall}.then((r) => (window.__autoplay = r))`)
-      return figuresOf(await browser.until(() => browser.evaluate('return window.__autoplay'), 'the played bars', 180000))
+      const browser = await startWebKit({ env: compositing ? {} : { WEBKIT_DISABLE_COMPOSITING_MODE: '1' } })
+      try {
+        engine.label = `WebKitGTK ${browser.version}, compositing ${compositing ? 'on' : 'off'}`
+        await browser.go(`${build.serve.origin}/index.html#${trainingRoute(MONTHS)}`)
+        await browser.waitForText(/^进度 1\/\d+$/, { timeoutMs: 180000 })
+        // Started in the page and read back when done: play outlasts the driver's script timeout.
+        await browser.evaluate(`window.__autoplay = null; ${pageCall}.then((r) => (window.__autoplay = r))`)
+        return figuresOf(await browser.until(() => browser.evaluate('return window.__autoplay'), 'the played bars', 180000))
+      } finally {
+        await browser.stop()
+      }
     },
-    stop: () => browser.stop(),
+    stop: async () => {},
   }
+  return engine
 }
 
 // The shell's window, a fresh one per run: F8 (pressed with xdotool once the window has the focus)
