@@ -61,6 +61,9 @@ const gaps = (times) => times.slice(1).map((t, i) => t - times[i])
 // frame rates idle and during play, the bar interval's deviation from the clock's (median, p95),
 // and the bars revealed per second.
 export function autoplayFigures({ idleFrames, playFrames, reveals }, speed) {
+  if (idleFrames.length < 10 || playFrames.length < 2) {
+    throw new Error(`${idleFrames.length} animation frames in the idle second, ${playFrames.length} over the played bars: too few to measure`)
+  }
   const refresh = median(gaps(idleFrames))
   const frameGaps = gaps(playFrames)
   const intervals = gaps(reveals.map((r) => r.at))
