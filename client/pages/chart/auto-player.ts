@@ -1,12 +1,18 @@
 // Auto-play of a run: one step per tick of a clock at the chosen speed. A tick that finds no step
 // possible (a dialog, the end, another view) pauses; a tick that comes while the last step still
-// runs is refused, so slow steps never pile up behind a fast clock.
+// runs is skipped, so slow steps never pile up behind a fast clock.
 import type { PlaySpeed } from './play-speed'
 
 export interface PlayerClock {
-  // Calls `tick` every `ms` until the returned function is called. A tick answers false when it
-  // could not take its turn (the last step still runs); the clock may offer it again sooner.
-  every(ms: number, tick: () => boolean): () => void
+  // Calls `tick` every `ms` until the returned function is called.
+  every(ms: number, tick: () => void): () => void
+}
+
+export const systemClock: PlayerClock = {
+  every(ms, tick) {
+    const id = setInterval(tick, ms)
+    return () => clearInterval(id)
+  },
 }
 
 export interface PlayerState {
@@ -51,11 +57,11 @@ export function createAutoPlayer(options: PlayerOptions): AutoPlayer {
     console.error('自动播放的一步失败', error)
   }
 
-  function tick(): boolean {
-    if (stepping) return false
+  function tick(): void {
+    if (stepping) return
     if (!options.canStep()) {
       player.pause()
-      return true
+      return
     }
     stepping = true
     try {
@@ -65,7 +71,6 @@ export function createAutoPlayer(options: PlayerOptions): AutoPlayer {
     } catch (error) {
       stepFailed(error)
     }
-    return true
   }
 
   function start(): void {

@@ -1,9 +1,8 @@
-// Auto-play on a chart page: the player on the display's frames, its state for the controls, the speed
+// Auto-play on a chart page: the player on the system clock, its state for the controls, the speed
 // remembered in storage, and a pause whenever the window is hidden.
 import { shallowReactive } from 'vue'
 import { storage } from '../../app/storage'
-import { createAutoPlayer, type PlayerState } from './auto-player'
-import { frameClock } from './frame-clock'
+import { createAutoPlayer, systemClock, type PlayerState } from './auto-player'
 import { nextPlaySpeed, PLAY_SPEED_KEY, readPlaySpeed } from './play-speed'
 
 export interface AutoPlay {
@@ -21,7 +20,7 @@ const painted = (): Promise<void> => new Promise((resolve) => requestAnimationFr
 
 export function useAutoPlay(step: () => void, canStep: () => boolean): AutoPlay {
   const player = createAutoPlayer({
-    clock: frameClock(),
+    clock: systemClock,
     speed: readPlaySpeed(storage.get(PLAY_SPEED_KEY)),
     step() {
       step()
