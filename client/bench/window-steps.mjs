@@ -13,7 +13,7 @@
 // Rounds repeat every setting × shell pair in turn, so that before/after figures interleave.
 import { parseArgs } from 'node:util'
 import { startService } from '../tests/e2e/harness.mjs'
-import { rssParts, stepFigure, treeRssByName } from './figures.mjs'
+import { rssParts, stepFigure, treeRssByKind, treeRssByName } from './figures.mjs'
 import { SHELL, startWindow, x } from './real-window.mjs'
 import { installStepTimer } from './step-timer.mjs'
 
@@ -54,19 +54,25 @@ async function measure(label, shellPath, env, servicePort) {
     for (let run = 1; run <= Number(args.runs); run++) {
       const times = await steps(window, 10)
       const after10 = treeRssByName(window.pid)
+      const kinds10 = treeRssByKind(window.pid)
       times.push(...(await steps(window, STEPS - 10)))
       const after500 = treeRssByName(window.pid)
+      const kinds500 = treeRssByKind(window.pid)
       if (run === 1) console.log(`[${label}] run 1, first 40 steps of a fresh window: ${stepFigure(times.slice(0, 40))}`)
       console.log(`[${label}] run ${run}, steps 41-${STEPS} (26-month window, ${window.bars} bars): ${stepFigure(times.slice(40))}`)
       x('xdotool', 'key', 'F9')
       await window.next(/CONSOLE LOG bench-ready/, 'the restarted run')
       await sleep(5000)
       const restarted = treeRssByName(window.pid)
+      const kindsRestarted = treeRssByKind(window.pid)
       const [a, b, c] = [after10, after500, restarted].map((byName) => Object.values(byName).reduce((sum, mib) => sum + mib, 0))
       console.log(`[${label}] run ${run}, RSS of the program's processes: after 10 steps ${a.toFixed(0)} MiB, ` +
         `after ${STEPS} ${b.toFixed(0)} MiB, after a restart and 5 s idle ${c.toFixed(0)} MiB (${(c - a).toFixed(0)} MiB above 10 steps)`)
       console.log(`[${label}] run ${run}, by process (MiB): after 10 steps ${rssParts(after10)}; after ${STEPS} ${rssParts(after500)}; ` +
         `after the restart ${rssParts(restarted)}`)
+      const kinds = (k) => `anon ${k.anon.toFixed(0)}, file ${k.file.toFixed(0)}, shared ${k.shmem.toFixed(0)}`
+      console.log(`[${label}] run ${run}, by kind (MiB): after 10 steps ${kinds(kinds10)}; after ${STEPS} ${kinds(kinds500)}; ` +
+        `after the restart ${kinds(kindsRestarted)}`)
     }
   } finally {
     await window.stop()
