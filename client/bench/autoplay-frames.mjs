@@ -119,14 +119,14 @@ try {
     const engine = await ENGINES[name](service)
     try {
       const figures = builds.map(() => [])
-      for (let run = 0; run < RUNS; run++) {
-        for (const [i, build] of builds.entries()) figures[i].push(await engine.run(build))
+      const label = (build) => (builds.length > 1 ? `${engine.label} / ${build.label}` : engine.label)
+      for (let run = 1; run <= RUNS; run++) {
+        for (const [i, build] of builds.entries()) {
+          // A run that cannot be measured is told and left out; the others still count.
+          await engine.run(build).then((f) => figures[i].push(f), (error) => console.log(`[${label(build)}] run ${run}: no figures: ${error.message}`))
+        }
       }
-      for (const [i, build] of builds.entries()) {
-        console.log(autoplayReport(builds.length > 1 ? `${engine.label} / ${build.label}` : engine.label, figures[i]))
-      }
-    } catch (error) {
-      console.log(`[${engine.label}] no figures: ${error.message}`) // the other engines still run
+      for (const [i, build] of builds.entries()) if (figures[i].length > 0) console.log(autoplayReport(label(build), figures[i]))
     } finally {
       await engine.stop()
     }
