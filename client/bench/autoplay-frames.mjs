@@ -1,8 +1,7 @@
 // Auto-play at 10 bars a second on a real training run (24-month window, the real local service):
 // frames dropped per 100 bars from the page's own animation-frame timestamps, against the refresh
-// interval of an idle second before play; the longest frame gap; the jitter of the bar interval
-// (|interval - 100 ms|, between reveals and between the frames showing them) and how many ticks
-// came late. Median of `--runs` runs, each in a fresh page, in headless Chromium, in WebKitGTK
+// interval of an idle second before play; the longest frame gap; frames a second idle and playing;
+// the jitter of the bar interval (|interval - 100 ms|, median and p95) and how many ticks came late. Median of `--runs` runs, each in a fresh page, in headless Chromium, in WebKitGTK
 // (MiniBrowser through WebKitWebDriver) with accelerated compositing on and off, and in the real
 // desktop window. `--build label=dir` (repeatable) compares builds' clients, run for run in turn.
 // Usage (from client/, after building):
