@@ -228,8 +228,18 @@ test('auto-play at 10 bars a second: the bars advance, 买入 pauses on the bar 
   const [shown] = await progress(page)
   await new Promise((resolveWait) => setTimeout(resolveWait, 500)) // five ticks at this speed
   assert.equal((await progress(page))[0], shown, 'no bar revealed under the dialog')
-  await dialog.getByRole('button', { name: '100%' }).click()
-  await page.getByText('交易记录（共1次）').waitFor()
+  // Play may stop on a limit-up day of the demo market, when no buy is taken: then the next bar.
+  const bought = page.getByText('交易记录（共1次）')
+  const limitUp = page.getByText('标的涨停，无法买入')
+  for (;;) {
+    await dialog.getByRole('button', { name: '100%' }).click()
+    await bought.or(limitUp).first().waitFor()
+    if (await bought.isVisible()) break
+    await page.keyboard.press('Escape')
+    await limitUp.waitFor({ state: 'hidden' })
+    await page.keyboard.press('ArrowRight')
+    await page.getByRole('button', { name: '买入', exact: true }).click()
+  }
   await page.screenshot({ path: artifactPath('chart-auto-play-bought.png') })
 
   await page.keyboard.press(' ')

@@ -49,12 +49,13 @@ async function shellPort() {
 }
 
 // Serves the embedded client on a free port of the shell's range. Saved files land in `saveDir`.
-export async function startServe() {
+// `binary`: another build's serve tool (benchmarks comparing builds).
+export async function startServe({ binary = join(BUILD, 'shell/chengyue-serve') } = {}) {
   const dir = mkdtempSync(join(tmpdir(), 'serve-'))
   const saveDir = join(dir, 'saved')
   mkdirSync(saveDir)
   const scriptPath = join(dir, 'bridge.js')
-  const child = spawn(join(BUILD, 'shell/chengyue-serve'), ['--port', String(await shellPort()), '--save-dir', saveDir, '--script-out', scriptPath], {
+  const child = spawn(binary, ['--port', String(await shellPort()), '--save-dir', saveDir, '--script-out', scriptPath], {
     stdio: ['ignore', 'pipe', 'inherit'],
   })
   const log = []
