@@ -1,12 +1,18 @@
 // Builds the benchmark page, serves it on a loopback port, runs it in Debian's Chromium and prints
 // the per-step figures. Frame-rate limits are lifted so that "painted" means painted, not the next
 // vsync tick. Run: node bench/run-step-bench.mjs (from client/).
-import { createReadStream, mkdtempSync, rmSync } from 'node:fs'
+// Options: --levers base,large,... (rendering settings side by side, see step-levers.ts; median of
+// --runs runs, 3 by default), --sizes 1000,5000, and --webkit for WebKitGTK's MiniBrowser through
+// WebKitWebDriver with compositing off, as the desktop window runs (under xvfb-run); --shots DIR
+// saves the chart of each lever after 1, 5 and 20 steps and with the tooltip, to compare by eye.
+import { createReadStream, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs'
 import { createServer } from 'node:http'
 import { tmpdir } from 'node:os'
 import { extname, join, normalize } from 'node:path'
 import { chromium } from 'playwright-core'
+import { parseArgs } from 'node:util'
 import { build } from 'vite'
+import { startWebKit } from '../tests/webkit/webdriver.mjs'
 
 const HERE = import.meta.dirname
 const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css' }
@@ -30,18 +36,68 @@ function serve(root) {
 }
 
 function table(figures) {
-  const rows = [['bars', 'path', 'median ms', 'p95 ms', 'max ms', 'sync median ms']]
+  const rows = [['bars', 'path', 'median ms', 'p95 ms', 'max ms', 'sync median ms', 'of it drawing ms']]
   for (const f of figures) {
-    const path = f.path === 'full' ? 'full rebuild' : 'stepping update'
-    rows.push([String(f.bars), path, f.median.toFixed(2), f.p95.toFixed(2), f.max.toFixed(2), f.syncMedian.toFixed(2)])
+    const path = { full: 'full rebuild', ours: 'stepping update' }[f.path] ?? f.path
+    rows.push([String(f.bars), path, f.median.toFixed(2), f.p95.toFixed(2), f.max.toFixed(2), f.syncMedian.toFixed(2), f.drawMedian.toFixed(2)])
   }
   const widths = rows[0].map((_, c) => Math.max(...rows.map((r) => r[c].length)))
   return rows.map((r) => r.map((cell, c) => cell.padStart(widths[c])).join('  ')).join('\n')
 }
 
+const { values: args } = parseArgs({
+  options: { levers: { type: 'string' }, runs: { type: 'string' }, sizes: { type: 'string' }, webkit: { type: 'boolean' }, shots: { type: 'string' } },
+})
+const query = new URLSearchParams(Object.entries(args).filter(([name]) => name !== 'webkit'))
+if (args.shots) mkdirSync(args.shots, { recursive: true })
+
+// Until the page puts its figures up; meanwhile the screenshots it asks for.
+async function figuresOf(ask, screenshot, clear) {
+  for (;;) {
+    const { result, shot } = await ask()
+    if (result) return result
+    if (shot) {
+      writeFileSync(join(args.shots, `${shot}.png`), await screenshot())
+      await clear()
+    }
+    await new Promise((resolve) => setTimeout(resolve, 200))
+  }
+}
+
+// The bench page's figures once it has put them on the window.
+async function inChromium(url) {
+  const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: FLAGS })
+  try {
+    const page = await browser.newPage({ viewport: { width: 1100, height: 700 } })
+    page.on('pageerror', (error) => console.error('page error:', error.message))
+    await page.goto(url)
+    const box = page.locator('#box')
+    return await figuresOf(
+      () => page.evaluate(() => ({ result: window.benchResult, shot: window.benchShot })),
+      () => box.screenshot(),
+      () => page.evaluate(() => delete window.benchShot),
+    )
+  } finally {
+    await browser.close()
+  }
+}
+
+async function inWebKit(url) {
+  const webkit = await startWebKit({ width: 1100, height: 700, env: { WEBKIT_DISABLE_COMPOSITING_MODE: '1' } })
+  try {
+    await webkit.go(url)
+    return await figuresOf(
+      () => webkit.evaluate('return { result: window.benchResult ?? null, shot: window.benchShot ?? null }'),
+      () => webkit.screenshot(),
+      () => webkit.evaluate('delete window.benchShot'),
+    )
+  } finally {
+    await webkit.stop()
+  }
+}
+
 const out = mkdtempSync(join(tmpdir(), 'step-bench-'))
 let server
-let browser
 try {
   await build({
     configFile: false,
@@ -51,17 +107,15 @@ try {
     build: { outDir: out, emptyOutDir: true, rollupOptions: { input: join(HERE, 'step-bench.html') } },
   })
   server = await serve(out)
-  browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: FLAGS })
-  const page = await browser.newPage({ viewport: { width: 1100, height: 700 } })
-  page.on('pageerror', (error) => console.error('page error:', error.message))
-  await page.goto(`http://127.0.0.1:${server.address().port}/step-bench.html`)
-  const result = await page.waitForFunction(() => window.benchResult, null, { timeout: 600000, polling: 500 })
-  const figures = await result.jsonValue()
+  const url = `http://127.0.0.1:${server.address().port}/step-bench.html?${query}`
+  const figures = await (args.webkit ? inWebKit(url) : inChromium(url))
   if (figures.error) throw new Error(figures.error)
-  console.log('per-step time (indicators + chart update until the next frame is painted)\n')
-  console.log(table(figures))
+  if (args.shots) console.log(`screenshots in ${args.shots}`)
+  else {
+    console.log(`per-step time in ${args.webkit ? 'WebKitGTK (compositing off)' : 'Chromium'} (indicators + chart update until the next frame is painted)\n`)
+    console.log(table(figures))
+  }
 } finally {
-  await browser?.close()
   server?.close()
   rmSync(out, { recursive: true, force: true })
 }
