@@ -3,7 +3,8 @@
 // vsync tick. Run: node bench/run-step-bench.mjs (from client/).
 // Options: --levers base,large,... (rendering settings side by side, see step-levers.ts; median of
 // --runs runs, 3 by default), --sizes 1000,5000, and --webkit for WebKitGTK's MiniBrowser through
-// WebKitWebDriver with compositing off, as the desktop window runs (under xvfb-run); --shots DIR
+// WebKitWebDriver with compositing off, as the desktop window runs (under xvfb-run; --minibrowser-arg
+// adds one of MiniBrowser's settings, e.g. --enable-2d-canvas-acceleration=false); --shots DIR
 // saves the chart of each lever after 1, 5 and 20 steps and with the tooltip, to compare by eye.
 import { createReadStream, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs'
 import { createServer } from 'node:http'
@@ -46,9 +47,16 @@ function table(figures) {
 }
 
 const { values: args } = parseArgs({
-  options: { levers: { type: 'string' }, runs: { type: 'string' }, sizes: { type: 'string' }, webkit: { type: 'boolean' }, shots: { type: 'string' } },
+  options: {
+    levers: { type: 'string' },
+    runs: { type: 'string' },
+    sizes: { type: 'string' },
+    shots: { type: 'string' },
+    webkit: { type: 'boolean' },
+    'minibrowser-arg': { type: 'string', multiple: true, default: [] },
+  },
 })
-const query = new URLSearchParams(Object.entries(args).filter(([name]) => name !== 'webkit'))
+const query = new URLSearchParams(['levers', 'runs', 'sizes', 'shots'].filter((name) => args[name]).map((name) => [name, args[name]]))
 if (args.shots) mkdirSync(args.shots, { recursive: true })
 
 // Until the page puts its figures up; meanwhile the screenshots it asks for.
@@ -83,7 +91,7 @@ async function inChromium(url) {
 }
 
 async function inWebKit(url) {
-  const webkit = await startWebKit({ width: 1100, height: 700, env: { WEBKIT_DISABLE_COMPOSITING_MODE: '1' } })
+  const webkit = await startWebKit({ width: 1100, height: 700, env: { WEBKIT_DISABLE_COMPOSITING_MODE: '1' }, args: args['minibrowser-arg'] })
   try {
     await webkit.go(url)
     return await figuresOf(

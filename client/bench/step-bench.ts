@@ -79,8 +79,8 @@ async function measure(path: PathFigures['path'], size: number): Promise<PathFig
     drawn = 0
     const t0 = performance.now()
     page.chartData.push(all[size + i])
-    if (path !== 'full') upChart(page.chartData, chart, page)
-    else fullRebuildStep(chart, page.chartData, page.TtrainingData[0], page.buySellPoints, page)
+    if (path === 'full') fullRebuildStep(chart, page.chartData, page.TtrainingData[0], page.buySellPoints, page)
+    else if (path !== 'idle') upChart(page.chartData, chart, page)
     const t1 = performance.now()
     await painted()
     if (i >= WARM_UP) {
