@@ -125,7 +125,7 @@ async function shots(levers: readonly Lever[], size: number): Promise<PathFigure
     const page = newPage(chart, history, history[history.length - 1])
     for (let i = 0; i < 20; i++) {
       page.chartData.push(all[size + i])
-      if (i === 3) page.buySellPoints.push(buyMark(all[size + i][0], all[size + i][3], 0.5))
+      if (i === 3) page.buySellPoints = [...page.buySellPoints, buyMark(all[size + i][0], all[size + i][3], 0.5)]
       upChart(page.chartData, chart, page)
       if (i === 0 || i === 4 || i === 19) await shot(`${lever}-step${i + 1}`)
     }
@@ -157,7 +157,8 @@ async function run(): Promise<PathFigures[]> {
   const mid = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)]
   return sizes.flatMap((size) => levers.map((lever) => {
     const mine = all.filter((f) => f.bars === size && f.path === lever)
-    return { path: lever, bars: size, median: mid(mine.map((f) => f.median)), p95: mid(mine.map((f) => f.p95)), max: mid(mine.map((f) => f.max)), syncMedian: mid(mine.map((f) => f.syncMedian)), drawMedian: mid(mine.map((f) => f.drawMedian)) }
+    const of = (key: 'median' | 'p95' | 'max' | 'syncMedian' | 'drawMedian') => mid(mine.map((f) => f[key]))
+    return { path: lever, bars: size, median: of('median'), p95: of('p95'), max: of('max'), syncMedian: of('syncMedian'), drawMedian: of('drawMedian') }
   }))
 }
 

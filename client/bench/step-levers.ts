@@ -1,18 +1,14 @@
 // Rendering settings tried on the stepping chart, applied on top of the chart the training pages draw,
 // so one page can measure them side by side. "base" is the chart as shipped.
 import type { EChartsOption, SeriesOption } from 'echarts'
-import { init, use } from 'echarts/core'
-import { SVGRenderer } from 'echarts/renderers'
+import { init } from 'echarts/core'
 import type { ChartInstance } from '../chart/echarts-setup'
 import { createChart } from '../chart/echarts-setup'
 
-export const LEVERS = ['base', 'large', 'dirty', 'silent', 'hover', 'progressive', 'one-layer', 'svg', 'combo', 'idle'] as const
+export const LEVERS = ['base', 'large', 'dirty', 'silent', 'hover', 'progressive', 'one-layer', 'combo', 'idle'] as const
 export type Lever = (typeof LEVERS)[number]
 
-use([SVGRenderer])
-
 export function chartFor(lever: Lever, element: HTMLElement): ChartInstance {
-  if (lever === 'svg') return init(element, null, { renderer: 'svg' }) as ChartInstance
   if (lever === 'dirty') return init(element, null, { renderer: 'canvas', useDirtyRect: true }) as ChartInstance
   return createChart(element)
 }
