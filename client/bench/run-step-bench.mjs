@@ -5,7 +5,7 @@
 // --runs runs, 3 by default), --sizes 1000,5000, and --webkit for WebKitGTK's MiniBrowser through
 // WebKitWebDriver with compositing off, as the desktop window runs (under xvfb-run; --minibrowser-arg
 // adds one of MiniBrowser's settings, e.g. --enable-2d-canvas-acceleration=false); --shots DIR
-// saves the chart of each lever after 1, 5 and 20 steps and with the tooltip, to compare by eye.
+// (Chromium only) saves the chart of each lever after 1, 5 and 20 steps and with the tooltip.
 import { createReadStream, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs'
 import { createServer } from 'node:http'
 import { tmpdir } from 'node:os'
@@ -57,34 +57,26 @@ const { values: args } = parseArgs({
   },
 })
 const query = new URLSearchParams(['levers', 'runs', 'sizes', 'shots'].filter((name) => args[name]).map((name) => [name, args[name]]))
+// WebKitWebDriver's screenshot does not answer with compositing off.
+if (args.shots && args.webkit) throw new Error('--shots works in Chromium only')
 if (args.shots) mkdirSync(args.shots, { recursive: true })
 
-// Until the page puts its figures up; meanwhile the screenshots it asks for.
-async function figuresOf(ask, screenshot, clear) {
-  for (;;) {
-    const { result, shot } = await ask()
-    if (result) return result
-    if (shot) {
-      writeFileSync(join(args.shots, `${shot}.png`), await screenshot())
-      await clear()
-    }
-    await new Promise((resolve) => setTimeout(resolve, 200))
-  }
-}
-
-// The bench page's figures once it has put them on the window.
+// The bench page's figures once it has put them on the window; meanwhile the screenshots it asks for.
 async function inChromium(url) {
   const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: FLAGS })
   try {
     const page = await browser.newPage({ viewport: { width: 1100, height: 700 } })
     page.on('pageerror', (error) => console.error('page error:', error.message))
     await page.goto(url)
-    const box = page.locator('#box')
-    return await figuresOf(
-      () => page.evaluate(() => ({ result: window.benchResult, shot: window.benchShot })),
-      () => box.screenshot(),
-      () => page.evaluate(() => delete window.benchShot),
-    )
+    for (;;) {
+      const { result, shot } = await page.evaluate(() => ({ result: window.benchResult, shot: window.benchShot }))
+      if (result) return result
+      if (shot) {
+        writeFileSync(join(args.shots, `${shot}.png`), await page.locator('#box').screenshot())
+        await page.evaluate(() => delete window.benchShot)
+      }
+      await new Promise((resolve) => setTimeout(resolve, 200))
+    }
   } finally {
     await browser.close()
   }
@@ -94,11 +86,7 @@ async function inWebKit(url) {
   const webkit = await startWebKit({ width: 1100, height: 700, env: { WEBKIT_DISABLE_COMPOSITING_MODE: '1' }, args: args['minibrowser-arg'] })
   try {
     await webkit.go(url)
-    return await figuresOf(
-      () => webkit.evaluate('return { result: window.benchResult ?? null, shot: window.benchShot ?? null }'),
-      () => webkit.screenshot(),
-      () => webkit.evaluate('delete window.benchShot'),
-    )
+    return await webkit.until(() => webkit.evaluate('return window.benchResult ?? null'), 'the figures', 3600000)
   } finally {
     await webkit.stop()
   }
