@@ -17,7 +17,7 @@ import { firstDrawStartMark } from './marks'
 import type { PaneSeries } from './pane-series'
 import { lineOf, paneSeriesList } from './pane-series'
 import { priceRange } from './price-label-room'
-import { candleSeries, candleValue, lineSeries, macdBarSeries, volumeItem, volumeSeries } from './series-options'
+import { candleSeries, candleValue, lineSeries, macdBarSeries, SERIES_LAYER, volumeItem, volumeSeries } from './series-options'
 import type { BarLookup } from './tooltip'
 import { tooltip } from './tooltip'
 
@@ -56,7 +56,7 @@ export function buildChartOption(bars: readonly Bar[], settings: TrainingSetting
     xAxis: xAxes(bars.map((bar) => bar[DATE])),
     yAxis: yAxes(),
     // One pointer across the three panes, so the tooltip lists the series of every pane.
-    axisPointer: { link: [{ xAxisIndex: 'all' }] },
+    axisPointer: { link: [{ xAxisIndex: 'all' }], zlevel: SERIES_LAYER },
     series: [candleSeries(bars.map(candleValue), marks), ...paneSeriesList(settings).map((item) => indicatorSeries(item, bars, lines))],
     dataZoom: [{ type: 'inside', xAxisIndex: [0, 1, 2], start: zoom.start, end: zoom.end }],
     tooltip: tooltip(extras.barAt ?? ((i) => bars[i])),

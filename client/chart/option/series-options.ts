@@ -16,6 +16,10 @@ export const candleValue = (bar: Bar): CandleValue => [bar[OPEN], bar[CLOSE], ba
 // Marks without a size of their own.
 export const MARK_SIZE = 14
 
+// The series, their marks and the pointer get a canvas of their own above the grid and axes: WebKitGTK
+// paints a step sooner that way (the bench's "one-layer" lever is the single canvas, for comparison).
+export const SERIES_LAYER = 1
+
 // Equal open and close: the chart compares with the previous close (rising when not lower), as wanted.
 // Without marks the series leaves the chart's current marks as they are (merge mode).
 export function candleSeries(candles: readonly CandleValue[], marks?: readonly ChartMark[]): CandlestickSeriesOption {
@@ -26,10 +30,11 @@ export function candleSeries(candles: readonly CandleValue[], marks?: readonly C
     xAxisIndex: 0,
     yAxisIndex: 0,
     data: candles as CandleValue[],
+    zlevel: SERIES_LAYER,
     barWidth: '50%',
     itemStyle: { color: C.RISE_FILL, color0: C.FALL_FILL, borderColor: C.RISE, borderColor0: C.FALL, opacity: 0.9, borderWidth: 1.2 },
   }
-  if (marks !== undefined) series.markPoint = { symbolSize: MARK_SIZE, symbolKeepAspect: true, label: { show: true, formatter: '{b}' }, data: [...marks] }
+  if (marks !== undefined) series.markPoint = { zlevel: SERIES_LAYER, symbolSize: MARK_SIZE, symbolKeepAspect: true, label: { show: true, formatter: '{b}' }, data: [...marks] }
   return series
 }
 
@@ -52,7 +57,7 @@ export function volumeItem(bar: Bar, style: VolumeStyle): VolumeItem {
 const axes = (item: PaneSeries): { xAxisIndex: number; yAxisIndex: number } => ({ xAxisIndex: item.pane, yAxisIndex: item.pane })
 
 export function volumeSeries(item: PaneSeries, items: readonly VolumeItem[]): BarSeriesOption {
-  return { id: item.id, type: 'bar', name: item.name, ...axes(item), data: items as VolumeItem[], barWidth: '50%', itemStyle: { opacity: 0.9, borderWidth: 1.2 } }
+  return { id: item.id, type: 'bar', name: item.name, ...axes(item), data: items as VolumeItem[], zlevel: SERIES_LAYER, barWidth: '50%', itemStyle: { opacity: 0.9, borderWidth: 1.2 } }
 }
 
 // A MACD bar of exactly 0 takes the falling colour. Typed rows arrive as [index, value].
@@ -62,7 +67,7 @@ export function macdBarColor(params: { value?: unknown }): string {
 }
 
 export function macdBarSeries(item: PaneSeries, values: readonly unknown[]): BarSeriesOption {
-  return { id: item.id, type: 'bar', name: item.name, ...axes(item), data: values as number[], barWidth: 1.2, itemStyle: { color: macdBarColor as never } }
+  return { id: item.id, type: 'bar', name: item.name, ...axes(item), data: values as number[], zlevel: SERIES_LAYER, barWidth: 1.2, itemStyle: { color: macdBarColor as never } }
 }
 
 // Smoothed, without point symbols; null and "-" leave gaps. DIF glows when highlighted.
@@ -73,6 +78,7 @@ export function lineSeries(item: PaneSeries, values: readonly unknown[]): LineSe
     name: item.name,
     ...axes(item),
     data: values as number[],
+    zlevel: SERIES_LAYER,
     smooth: true,
     symbol: 'none',
     showSymbol: false,

@@ -6,6 +6,8 @@ import { calculateMACD } from '../../chart/indicators/macd'
 import { buildChartOption } from '../../chart/option/build-chart-option'
 import { buyMark, playerBadge, sellMark } from '../../chart/option/marks'
 import { LABEL_MARGIN } from '../../chart/option/price-label-room'
+import { SERIES_LAYER } from '../../chart/option/series-options'
+import { createChartStepper } from '../../chart/option/step-patch'
 import type { HoveredItem } from '../../chart/option/tooltip'
 import { tooltipLines } from '../../chart/option/tooltip'
 import type { TrainingSettings } from '../../chart/settings'
@@ -137,6 +139,19 @@ describe('panes, marks and zoom', () => {
 
   it('shows the newest quarter through one inside zoom window over the three panes', () => {
     expect(option.dataZoom).toEqual([{ type: 'inside', xAxisIndex: [0, 1, 2], start: 75, end: 100 }])
+  })
+
+  // A series or mark left on the axes' canvas would be drawn under the grid of its pane.
+  it('keeps every series, the marks and the pointer on the layer above the axes, also in a stepping patch', () => {
+    const stepper = createChartStepper(withPanes(['BOLL', 0], ['VOL', 1], ['MACD', 2]), false)
+    stepper.sync(bars)
+    const patch = stepper.patch({ marks: [buyMark(bars[5][0], bars[5][4], 0.5)] })
+    for (const described of [option, patch]) {
+      const series = described.series as Array<{ zlevel?: number; markPoint?: { zlevel?: number } }>
+      expect(series.map((s) => s.zlevel)).toEqual(series.map(() => SERIES_LAYER))
+      expect(series[0].markPoint?.zlevel).toBe(SERIES_LAYER)
+    }
+    expect((option.axisPointer as { zlevel?: number }).zlevel).toBe(SERIES_LAYER)
   })
 })
 

@@ -42,8 +42,9 @@ function findInPage(selector, scope, pattern, flags, exact) {
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms))
 
-// `env` reaches the browser too: e.g. WEBKIT_DISABLE_COMPOSITING_MODE for a side-by-side figure.
-export async function startWebKit({ width = 1280, height = 820, env = {} } = {}) {
+// `env` reaches the browser too: e.g. WEBKIT_DISABLE_COMPOSITING_MODE for a side-by-side figure;
+// `args` are MiniBrowser's own (its settings, e.g. --enable-2d-canvas-acceleration=false).
+export async function startWebKit({ width = 1280, height = 820, env = {}, args = [] } = {}) {
   const port = await freePort()
   const driver = spawn('WebKitWebDriver', [`--port=${port}`], { stdio: 'ignore', env: { ...process.env, ...env } })
   const base = `http://127.0.0.1:${port}`
@@ -61,7 +62,7 @@ export async function startWebKit({ width = 1280, height = 820, env = {} } = {})
   for (let tries = 0; !created; tries++) {
     try {
       created = await send('POST', '/session', {
-        capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: MINIBROWSER, args: ['--automation'] } } },
+        capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: MINIBROWSER, args: ['--automation', ...args] } } },
       })
     } catch (error) {
       if (tries > 100) throw error
