@@ -13,9 +13,7 @@
 //   node bench/candle-layer.mjs --look pane.png: a picture of the chart above the redrawn and the cached
 //     layer after the same steps, nothing measured.
 import { parseArgs } from 'node:util'
-import { chromium } from 'playwright-core'
-import { startWebKit } from '../tests/webkit/webdriver.mjs'
-import { CHROMIUM_FLAGS, servePage } from './bench-page.mjs'
+import { chromiumResult, servePage, webkitResult } from './bench-page.mjs'
 import { formatTable, quantile } from './figures.mjs'
 
 const { values: args } = parseArgs({
@@ -28,35 +26,6 @@ const { values: args } = parseArgs({
 const ENGINES = args.engine === 'both' ? ['chromium', 'webkit'] : [args.engine]
 if (!ENGINES.every((e) => e === 'chromium' || e === 'webkit')) throw new Error('--engine: chromium, webkit or both')
 const RUNS = Number(args.runs)
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms))
-
-async function inChromium(url, screenshot) {
-  const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: CHROMIUM_FLAGS })
-  try {
-    const tab = await browser.newPage({ viewport: { width: 1100, height: 700 } })
-    tab.on('pageerror', (error) => console.error('page error:', error.message))
-    await tab.goto(url)
-    const result = await tab.waitForFunction(() => window.candleLayerResult, null, { timeout: 1200000, polling: 1000 })
-    if (screenshot !== undefined) await tab.screenshot({ path: screenshot, fullPage: true })
-    return await result.jsonValue()
-  } finally {
-    await browser.close()
-  }
-}
-
-async function inWebKit(url) {
-  const webkit = await startWebKit({ width: 1100, height: 760, env: { WEBKIT_DISABLE_COMPOSITING_MODE: '1' } })
-  try {
-    await webkit.go(url)
-    for (;;) {
-      const result = await webkit.evaluate('return window.candleLayerResult ?? null')
-      if (result !== null) return result
-      await sleep(1000)
-    }
-  } finally {
-    await webkit.stop()
-  }
-}
 
 const KINDS = ['total', 'script', 'frame']
 const NAMES = { echarts: 'ECharts', redraw: 'layer, redrawn', cached: 'layer, cached', hybrid: 'layer + ECharts lower panes', floor: 'one pixel (the floor)' }
@@ -93,7 +62,9 @@ function report(engine, runs) {
 
 const page = await servePage('candle-layer-bench.html')
 try {
-  if (args.look !== undefined) await inChromium(`${page.url}?look`, args.look)
+  if (args.look !== undefined) {
+    await chromiumResult(`${page.url}?look`, 'candleLayerResult', { withResult: (tab) => tab.screenshot({ path: args.look, fullPage: true }) })
+  }
   else await measureAll()
 } finally {
   page.stop()
@@ -103,7 +74,9 @@ async function measureAll() {
   const results = Object.fromEntries(ENGINES.map((e) => [e, []]))
   for (let run = 1; run <= RUNS; run++) {
     for (const engine of ENGINES) {
-      const figures = engine === 'chromium' ? await inChromium(page.url) : await inWebKit(page.url)
+      const figures = engine === 'chromium'
+        ? await chromiumResult(page.url, 'candleLayerResult')
+        : await webkitResult(page.url, 'candleLayerResult', { height: 760 })
       if (figures.error) throw new Error(figures.error)
       results[engine].push(figures)
       console.error(`run ${run} in ${engine} done`)

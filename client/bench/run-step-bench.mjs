@@ -9,9 +9,7 @@
 import { mkdirSync, writeFileSync } from 'node:fs'
 import { join } from 'node:path'
 import { parseArgs } from 'node:util'
-import { chromium } from 'playwright-core'
-import { startWebKit } from '../tests/webkit/webdriver.mjs'
-import { CHROMIUM_FLAGS, servePage } from './bench-page.mjs'
+import { chromiumResult, servePage, webkitResult } from './bench-page.mjs'
 import { formatTable } from './figures.mjs'
 
 function table(figures) {
@@ -38,41 +36,20 @@ const query = new URLSearchParams(['levers', 'runs', 'sizes', 'shots'].filter((n
 if (args.shots && args.webkit) throw new Error('--shots works in Chromium only')
 if (args.shots) mkdirSync(args.shots, { recursive: true })
 
-// The bench page's figures once it has put them on the window; meanwhile the screenshots it asks for.
-async function inChromium(url) {
-  const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: CHROMIUM_FLAGS })
-  try {
-    const page = await browser.newPage({ viewport: { width: 1100, height: 700 } })
-    page.on('pageerror', (error) => console.error('page error:', error.message))
-    await page.goto(url)
-    for (;;) {
-      const { result, shot } = await page.evaluate(() => ({ result: window.benchResult, shot: window.benchShot }))
-      if (result) return result
-      if (shot) {
-        writeFileSync(join(args.shots, `${shot}.png`), await page.locator('#box').screenshot())
-        await page.evaluate(() => delete window.benchShot)
-      }
-      await new Promise((resolve) => setTimeout(resolve, 200))
-    }
-  } finally {
-    await browser.close()
-  }
-}
-
-async function inWebKit(url) {
-  const webkit = await startWebKit({ width: 1100, height: 700, env: { WEBKIT_DISABLE_COMPOSITING_MODE: '1' }, args: args['minibrowser-arg'] })
-  try {
-    await webkit.go(url)
-    return await webkit.until(() => webkit.evaluate('return window.benchResult ?? null'), 'the figures', 3600000)
-  } finally {
-    await webkit.stop()
-  }
+// The screenshot the bench page asks for, if any.
+async function takeShot(page) {
+  const shot = await page.evaluate(() => window.benchShot)
+  if (!shot) return
+  writeFileSync(join(args.shots, `${shot}.png`), await page.locator('#box').screenshot())
+  await page.evaluate(() => delete window.benchShot)
 }
 
 const page = await servePage('step-bench.html')
 try {
   const url = `${page.url}?${query}`
-  const figures = await (args.webkit ? inWebKit(url) : inChromium(url))
+  const figures = await (args.webkit
+    ? webkitResult(url, 'benchResult', { args: args['minibrowser-arg'] })
+    : chromiumResult(url, 'benchResult', { whilePolling: args.shots ? takeShot : undefined }))
   if (figures.error) throw new Error(figures.error)
   if (args.shots) console.log(`screenshots in ${args.shots}`)
   else {
