@@ -4,7 +4,7 @@
 // a window with too little data trade nothing; the value lines follow the bar the chart shows.
 import { test, before, after } from 'node:test'
 import assert from 'node:assert/strict'
-import { artifactPath, openClientPage, readClientStorage, startStack, until } from './harness.mjs'
+import { artifactPath, openClientPage, readClientStorage, startStack, tradeOnSomeBar, until } from './harness.mjs'
 
 let stack, serve, browser
 
@@ -228,17 +228,14 @@ test('auto-play at 10 bars a second: the bars advance, 买入 pauses on the bar 
   const [shown] = await progress(page)
   await new Promise((resolveWait) => setTimeout(resolveWait, 500)) // five ticks at this speed
   assert.equal((await progress(page))[0], shown, 'no bar revealed under the dialog')
-  // Play may stop on a limit-up day of the demo market, when no buy is taken: then the next bar.
   const bought = page.getByText('交易记录（共1次）')
   const limitUp = page.getByText('标的涨停，无法买入')
-  for (;;) {
-    await dialog.getByRole('button', { name: '100%' }).click()
-    await bought.or(limitUp).first().waitFor()
-    if (await bought.isVisible()) break
-    await page.keyboard.press('Escape')
-    await limitUp.waitFor({ state: 'hidden' })
-    await page.keyboard.press('ArrowRight')
-    await page.getByRole('button', { name: '买入', exact: true }).click()
+  await dialog.getByRole('button', { name: '100%' }).click()
+  await bought.or(limitUp).first().waitFor()
+  if (!(await bought.isVisible())) {
+    // Play stopped on a limit-up day of the demo market, when no buy is taken: one of the next bars.
+    await dialog.getByRole('button', { name: '取消' }).click()
+    await tradeOnSomeBar(page, page.getByRole('button', { name: /天剩余/ }), '买入', '100%', () => bought.isVisible())
   }
   await page.screenshot({ path: artifactPath('chart-auto-play-bought.png') })
 
