@@ -9,8 +9,11 @@
 //   10 and 500 steps, and after a restart of the run and 5 idle seconds, for each of `--runs` runs.
 // Usage (from client/, after building):
 //   xvfb-run -a -s "-screen 0 1920x1080x24" node bench/window-steps.mjs \
-//     [--only never,always,always-no-canvas-gpu] [--rounds 1] [--runs 2] [--steps 500] [--shell label=path ...] [--verbose]
-// Rounds repeat every setting × shell pair in turn, so that before/after figures interleave.
+//     [--only never,always,always-no-canvas-gpu] [--rounds 1] [--runs 2] [--steps 500] [--shell label=path ...]
+//     [--env 'label=NAME=value NAME=value' ...] [--idle 60] [--verbose]
+// Rounds repeat every setting × shell × environment in turn, so that before/after figures interleave;
+// `--env` adds variables to the program's environment (WebKit's processes inherit them); `--idle`
+// samples the memory once more after that many idle seconds (what the window gives back by itself).
 import { parseArgs } from 'node:util'
 import { startService } from '../tests/e2e/harness.mjs'
 import { rssParts, stepFigure, treeRssByKind, treeRssByName } from './figures.mjs'
@@ -32,11 +35,14 @@ const { values: args } = parseArgs({
     steps: { type: 'string', default: '500' }, // fewer: a quicker comparison of step times
     verbose: { type: 'boolean', default: false }, // the shell's console on stderr
     shell: { type: 'string', multiple: true, default: [`current=${SHELL}`] },
+    env: { type: 'string', multiple: true, default: ['plain='] },
+    idle: { type: 'string', default: '5' },
   },
 })
 const STEPS = Number(args.steps)
 if (!(STEPS >= 50)) throw new Error('--steps: at least 50 (the first 40 are reported apart)')
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms))
+const total = (byName) => Object.values(byName).reduce((sum, mib) => sum + mib, 0)
 
 async function steps(window, count) {
   const times = []
@@ -65,7 +71,7 @@ async function measure(label, shellPath, env, servicePort) {
       await sleep(5000)
       const restarted = treeRssByName(window.pid)
       const kindsRestarted = treeRssByKind(window.pid)
-      const [a, b, c] = [after10, after500, restarted].map((byName) => Object.values(byName).reduce((sum, mib) => sum + mib, 0))
+      const [a, b, c] = [after10, after500, restarted].map(total)
       console.log(`[${label}] run ${run}, RSS of the program's processes: after 10 steps ${a.toFixed(0)} MiB, ` +
         `after ${STEPS} ${b.toFixed(0)} MiB, after a restart and 5 s idle ${c.toFixed(0)} MiB (${(c - a).toFixed(0)} MiB above 10 steps)`)
       console.log(`[${label}] run ${run}, by process (MiB): after 10 steps ${rssParts(after10)}; after ${STEPS} ${rssParts(after500)}; ` +
@@ -73,6 +79,11 @@ async function measure(label, shellPath, env, servicePort) {
       const kinds = (k) => `anon ${k.anon.toFixed(0)}, file ${k.file.toFixed(0)}, shared ${k.shmem.toFixed(0)}`
       console.log(`[${label}] run ${run}, by kind (MiB): after 10 steps ${kinds(kinds10)}; after ${STEPS} ${kinds(kinds500)}; ` +
         `after the restart ${kinds(kindsRestarted)}`)
+      if (Number(args.idle) > 5) {
+        await sleep((Number(args.idle) - 5) * 1000)
+        const idle = total(treeRssByName(window.pid))
+        console.log(`[${label}] run ${run}, after ${args.idle} s idle: ${idle.toFixed(0)} MiB (${(idle - a).toFixed(0)} MiB above 10 steps)`)
+      }
     }
   } finally {
     await window.stop()
@@ -80,13 +91,22 @@ async function measure(label, shellPath, env, servicePort) {
 }
 
 const shells = args.shell.map((entry) => entry.split(/=(.*)/s).slice(0, 2))
+const envs = args.env.map((entry) => {
+  const [label, list] = entry.split(/=(.*)/s)
+  return [label, Object.fromEntries(list.split(/\s+/).filter(Boolean).map((pair) => pair.split(/=(.*)/s).slice(0, 2)))]
+})
 const service = await startService()
 try {
   console.log(`load: ${x('uptime')}`)
   for (let round = 1; round <= Number(args.rounds); round++) {
     for (const name of args.only.split(',')) {
       if (!SETTINGS[name]) throw new Error(`unknown setting ${name}; known: ${Object.keys(SETTINGS).join(', ')}`)
-      for (const [shellLabel, shellPath] of shells) await measure(`${name} / ${shellLabel} / round ${round}`, shellPath, SETTINGS[name], service.port)
+      for (const [shellLabel, shellPath] of shells) {
+        for (const [envLabel, env] of envs) {
+          const label = [name, shellLabel, envs.length > 1 ? envLabel : null, `round ${round}`].filter(Boolean).join(' / ')
+          await measure(label, shellPath, { ...SETTINGS[name], ...env }, service.port)
+        }
+      }
     }
   }
   console.log(`load: ${x('uptime')}`)
