@@ -64,6 +64,9 @@ test('a login callback with a state this client did not make is refused', async 
   await page.goto(`${serve.origin}/index.html?code=forged&state=forged#/pages/index/index`)
   await page.getByText('登录校验失败，请重新登录').waitFor()
   assert.doesNotMatch(page.url(), /code=/)
-  assert.equal(await page.getByRole('button', { name: '微信登录' }).count(), 1)
+  // The toast may come before the home page has drawn its buttons.
+  const login = page.getByRole('button', { name: '微信登录' })
+  await login.waitFor()
+  assert.equal(await login.count(), 1)
   await page.context().close()
 })
