@@ -45,7 +45,10 @@ export function treeRssByKind(pid) {
   return kinds
 }
 
-export const treeRss = (pid) => Object.values(treeRssByName(pid)).reduce((sum, mib) => sum + mib, 0)
+// The whole of a by-name memory record (MiB).
+export const totalMib = (byName) => Object.values(byName).reduce((sum, mib) => sum + mib, 0)
+
+export const treeRss = (pid) => totalMib(treeRssByName(pid))
 
 export const rssParts = (byName) => Object.entries(byName).filter(([, mib]) => mib >= 5)
   .map(([name, mib]) => `${name} ${mib.toFixed(0)}`).join(', ')

@@ -16,7 +16,7 @@
 // samples the memory once more after that many idle seconds (what the window gives back by itself).
 import { parseArgs } from 'node:util'
 import { startService } from '../tests/e2e/harness.mjs'
-import { rssParts, stepFigure, treeRssByKind, treeRssByName } from './figures.mjs'
+import { rssParts, stepFigure, totalMib, treeRss, treeRssByKind, treeRssByName } from './figures.mjs'
 import { SHELL, startWindow, x } from './real-window.mjs'
 import { installStepTimer } from './step-timer.mjs'
 
@@ -42,7 +42,6 @@ const { values: args } = parseArgs({
 const STEPS = Number(args.steps)
 if (!(STEPS >= 50)) throw new Error('--steps: at least 50 (the first 40 are reported apart)')
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms))
-const total = (byName) => Object.values(byName).reduce((sum, mib) => sum + mib, 0)
 
 async function steps(window, count) {
   const times = []
@@ -71,7 +70,7 @@ async function measure(label, shellPath, env, servicePort) {
       await sleep(5000)
       const restarted = treeRssByName(window.pid)
       const kindsRestarted = treeRssByKind(window.pid)
-      const [a, b, c] = [after10, after500, restarted].map(total)
+      const [a, b, c] = [after10, after500, restarted].map(totalMib)
       console.log(`[${label}] run ${run}, RSS of the program's processes: after 10 steps ${a.toFixed(0)} MiB, ` +
         `after ${STEPS} ${b.toFixed(0)} MiB, after a restart and 5 s idle ${c.toFixed(0)} MiB (${(c - a).toFixed(0)} MiB above 10 steps)`)
       console.log(`[${label}] run ${run}, by process (MiB): after 10 steps ${rssParts(after10)}; after ${STEPS} ${rssParts(after500)}; ` +
@@ -81,7 +80,7 @@ async function measure(label, shellPath, env, servicePort) {
         `after the restart ${kinds(kindsRestarted)}`)
       if (Number(args.idle) > 5) {
         await sleep((Number(args.idle) - 5) * 1000)
-        const idle = total(treeRssByName(window.pid))
+        const idle = treeRss(window.pid)
         console.log(`[${label}] run ${run}, after ${args.idle} s idle: ${idle.toFixed(0)} MiB (${(idle - a).toFixed(0)} MiB above 10 steps)`)
       }
     }
